@@ -1,0 +1,88 @@
+// App-facing C++ API of the Tessel engine: what an application library needs
+// of its toolkit.
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "tessel/tessel_engine.h"
+
+class QWidget;
+
+namespace tessel {
+
+// Makes sure that the application is bound to the engine that runs it. Call
+// it before any other function of this header. Throws when no engine runs
+// the application.
+TESSEL_ENGINE_EXPORT void ensureInitialized();
+
+// Shows root as the content of the engine's view. The view owns it.
+TESSEL_ENGINE_EXPORT void runApp(std::unique_ptr<QWidget> root);
+
+// A named method channel to the plug-ins of the host. Calls are encoded with
+// the standard method codec; replies arrive asynchronously on the UI thread.
+class TESSEL_ENGINE_EXPORT MethodChannel {
+ public:
+  explicit MethodChannel(QString name);
+
+  // Completes with the plug-in's result, or fails with a MethodCallError
+  // (the plug-in reported an error, or no plug-in serves the channel).
+  QFuture<QVariant> invokeMethod(const QString& method,
+                                 const QVariant& arguments = {}) const;
+
+  const QString& name() const { return name_; }
+
+ private:
+  QString name_;
+};
+
+class TESSEL_ENGINE_EXPORT MethodCallError : public std::runtime_error {
+ public:
+  MethodCallError(QString code, const QString& message);
+  const QString& code() const { return code_; }
+
+ private:
+  QString code_;
+};
+
+// The application's asset bundle: a folder in which an asset's key is its
+// path below the folder.
+class TESSEL_ENGINE_EXPORT AssetBundle {
+ public:
+  explicit AssetBundle(QString root);
+
+  // The bundle of the engine that runs the application.
+  static AssetBundle fromEngine();
+
+  // Loads an asset's bytes asynchronously. A missing key fails with an
+  // AssetNotFound error that names the key.
+  QFuture<QByteArray> load(const QString& key) const;
+
+  const QString& root() const { return root_; }
+
+ private:
+  QString root_;
+};
+
+class TESSEL_ENGINE_EXPORT AssetNotFound : public std::runtime_error {
+ public:
+  explicit AssetNotFound(const QString& key);
+};
+
+// The operating system's temporary directory: an absolute path without a
+// trailing separator; it is created when missing. Fails with
+// "Unable to get temporary directory".
+TESSEL_ENGINE_EXPORT QFuture<QString> temporaryDirectory();
+
+// The synchronous form of the provider, with the system's answer given.
+// Exposed so that the trimming and creation rules can be tested.
+TESSEL_ENGINE_EXPORT QString resolveTemporaryDirectory(const QString& systemPath);
+
+// Ends the process at once with the exit code; nothing is cleaned up.
+[[noreturn]] TESSEL_ENGINE_EXPORT void exitProcess(int code);
+
+}  // namespace tessel
