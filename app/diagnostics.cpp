@@ -11,8 +11,8 @@ void debugLine(const QString& text) {
 }
 
 void reportUnhandledError(const QString& where, const std::exception& error) {
-  debugLine(QStringLiteral("Unhandled error in %1: %2")
-                .arg(where, QString::fromUtf8(error.what())));
+  debugLine(
+      QStringLiteral("Unhandled error in %1: %2").arg(where, QString::fromUtf8(error.what())));
 }
 
 void reportUnhandledError(const QString& where, std::exception_ptr error) {

@@ -7,12 +7,10 @@
 
 namespace nemora {
 
-_MyStatefulWidgetState::_MyStatefulWidgetState(WizardOperations operations,
-                                               QObject* parent)
+_MyStatefulWidgetState::_MyStatefulWidgetState(WizardOperations operations, QObject* parent)
     : QObject(parent), operations_(std::move(operations)) {}
 
-void _MyStatefulWidgetState::setState(
-    const std::function<void(WizardState&)>& change) {
+void _MyStatefulWidgetState::setState(const std::function<void(WizardState&)>& change) {
   change(state_);
   if (redrawPending_) return;
   redrawPending_ = true;
@@ -23,8 +21,7 @@ void _MyStatefulWidgetState::setState(
 }
 
 void _MyStatefulWidgetState::onNextPressed() {
-  debugLine(QStringLiteral("Continue button clicked. State:%1")
-                .arg(state_.currentStep));
+  debugLine(QStringLiteral("Continue button clicked. State:%1").arg(state_.currentStep));
   try {
     nextAction();
   } catch (const std::exception& error) {
@@ -41,9 +38,8 @@ void _MyStatefulWidgetState::onNextPressed() {
 void _MyStatefulWidgetState::nextAction() {
   switch (state_.currentStep) {
     case 0: {
-      moveFiles().onFailed(this, [] {
-        reportUnhandledError(QStringLiteral("staging"), std::current_exception());
-      });
+      moveFiles().onFailed(
+          this, [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
       if (operations_.checkFirmwareVersion()) {
         operations_.openUnsupportedVersionDialog();
       }
@@ -65,8 +61,9 @@ void _MyStatefulWidgetState::nextAction() {
         s.nextEnabled = false;
         s.backEnabled = false;
       });
-      uploadFirmware(state_.devicePort)
-          .onFailed(this, [this] { jobFailed(std::current_exception()); });
+      uploadFirmware(state_.devicePort).onFailed(this, [this] {
+        jobFailed(std::current_exception());
+      });
       break;
     }
     default:
@@ -97,12 +94,9 @@ void _MyStatefulWidgetState::onDetailsSwitched(bool on) {
   setState([on](WizardState& s) { s.showDetails = on; });
 }
 
-QFuture<void> _MyStatefulWidgetState::moveFiles() {
-  return operations_.moveFiles();
-}
+QFuture<void> _MyStatefulWidgetState::moveFiles() { return operations_.moveFiles(); }
 
-QFuture<void> _MyStatefulWidgetState::uploadFirmware(
-    const std::optional<QString>& devicePort) {
+QFuture<void> _MyStatefulWidgetState::uploadFirmware(const std::optional<QString>& devicePort) {
   return operations_.uploadFirmware(*this, devicePort);
 }
 

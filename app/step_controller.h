@@ -27,8 +27,7 @@ struct WizardOperations {
   // Lists the ports into portsAfter and finds devicePort.
   std::function<void(_MyStatefulWidgetState&)> detectDevicePort;
   // Writes the firmware; started and not awaited.
-  std::function<QFuture<void>(_MyStatefulWidgetState&,
-                              const std::optional<QString>& devicePort)>
+  std::function<QFuture<void>(_MyStatefulWidgetState&, const std::optional<QString>& devicePort)>
       uploadFirmware;
 };
 
@@ -36,8 +35,7 @@ class _MyStatefulWidgetState : public QObject {
   Q_OBJECT
 
  public:
-  explicit _MyStatefulWidgetState(WizardOperations operations,
-                                  QObject* parent = nullptr);
+  explicit _MyStatefulWidgetState(WizardOperations operations, QObject* parent = nullptr);
 
   const WizardState& state() const { return state_; }
 

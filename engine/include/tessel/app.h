@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "tessel/tessel_engine.h"
 
@@ -31,8 +32,7 @@ class TESSEL_ENGINE_EXPORT MethodChannel {
 
   // Completes with the plug-in's result, or fails with a MethodCallError
   // (the plug-in reported an error, or no plug-in serves the channel).
-  QFuture<QVariant> invokeMethod(const QString& method,
-                                 const QVariant& arguments = {}) const;
+  QFuture<QVariant> invokeMethod(const QString& method, const QVariant& arguments = {}) const;
 
   const QString& name() const { return name_; }
 

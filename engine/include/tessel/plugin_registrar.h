@@ -26,8 +26,8 @@ class TESSEL_ENGINE_EXPORT MethodResult {
   bool sent_ = false;
 };
 
-using MethodCallHandler = std::function<void(
-    const QString& method, const QVariant& arguments, MethodResult& result)>;
+using MethodCallHandler =
+    std::function<void(const QString& method, const QVariant& arguments, MethodResult& result)>;
 
 class TESSEL_ENGINE_EXPORT PluginRegistrar {
  public:
@@ -36,8 +36,7 @@ class TESSEL_ENGINE_EXPORT PluginRegistrar {
   virtual ~PluginRegistrar() = default;
 
   // Serves method calls on the channel; replaces an earlier handler.
-  virtual void setMethodCallHandler(const QString& channel,
-                                    MethodCallHandler handler) = 0;
+  virtual void setMethodCallHandler(const QString& channel, MethodCallHandler handler) = 0;
 
   // The top-level window that holds the view.
   virtual QWidget* topLevelWindow() const = 0;

@@ -68,8 +68,7 @@ typedef void (*TesselFrameCallback)(void* user_data);
 
 /* Creates an engine: loads the application library and runs its entry with
  * the entry arguments. Returns NULL on failure and says why on stderr. */
-TESSEL_ENGINE_EXPORT TesselEngineRef
-TesselEngineCreate(const TesselEngineProperties* properties);
+TESSEL_ENGINE_EXPORT TesselEngineRef TesselEngineCreate(const TesselEngineProperties* properties);
 
 /* Destroys an engine that was never handed to a view controller. */
 TESSEL_ENGINE_EXPORT bool TesselEngineDestroy(TesselEngineRef engine);
@@ -77,21 +76,18 @@ TESSEL_ENGINE_EXPORT bool TesselEngineDestroy(TesselEngineRef engine);
 /* Creates a view of width x height physical pixels for the engine. The
  * controller takes ownership of the engine, also when creation fails.
  * Returns NULL on failure. */
-TESSEL_ENGINE_EXPORT TesselViewControllerRef
-TesselViewControllerCreate(int width, int height, TesselEngineRef engine);
+TESSEL_ENGINE_EXPORT TesselViewControllerRef TesselViewControllerCreate(int width, int height,
+                                                                        TesselEngineRef engine);
 
 /* Shuts down and frees the view and the engine. */
-TESSEL_ENGINE_EXPORT void TesselViewControllerDestroy(
-    TesselViewControllerRef controller);
+TESSEL_ENGINE_EXPORT void TesselViewControllerDestroy(TesselViewControllerRef controller);
 
 TESSEL_ENGINE_EXPORT TesselEngineRef
 TesselViewControllerGetEngine(TesselViewControllerRef controller);
 
-TESSEL_ENGINE_EXPORT TesselViewRef
-TesselViewControllerGetView(TesselViewControllerRef controller);
+TESSEL_ENGINE_EXPORT TesselViewRef TesselViewControllerGetView(TesselViewControllerRef controller);
 
-TESSEL_ENGINE_EXPORT TesselNativeWindow
-TesselViewGetNativeWindow(TesselViewRef view);
+TESSEL_ENGINE_EXPORT TesselNativeWindow TesselViewGetNativeWindow(TesselViewRef view);
 
 /* A registrar for the plug-in registered under plugin_name. It stays valid
  * as long as the engine. */
@@ -103,12 +99,12 @@ TESSEL_ENGINE_EXPORT void TesselEngineReloadSystemFonts(TesselEngineRef engine);
 
 /* The callback runs once, after the engine has drawn its next frame, and is
  * then dropped. Setting a new callback replaces a pending one. */
-TESSEL_ENGINE_EXPORT void TesselEngineSetNextFrameCallback(
-    TesselEngineRef engine, TesselFrameCallback callback, void* user_data);
+TESSEL_ENGINE_EXPORT void TesselEngineSetNextFrameCallback(TesselEngineRef engine,
+                                                           TesselFrameCallback callback,
+                                                           void* user_data);
 
 /* Schedules a new frame even when nothing has changed. */
-TESSEL_ENGINE_EXPORT void TesselViewControllerForceRedraw(
-    TesselViewControllerRef controller);
+TESSEL_ENGINE_EXPORT void TesselViewControllerForceRedraw(TesselViewControllerRef controller);
 
 /* Makes the engine's own stdout and stderr follow a console that the host
  * has just opened. */
@@ -118,8 +114,8 @@ TESSEL_ENGINE_EXPORT void TesselDesktopResyncOutputStreams(void);
 /* Offers a message of the top-level window to the engine. Returns true when
  * the engine has handled it; *result then holds the value to return. */
 TESSEL_ENGINE_EXPORT bool TesselViewControllerHandleTopLevelWindowProc(
-    TesselViewControllerRef controller, HWND hwnd, UINT message,
-    WPARAM wparam, LPARAM lparam, LRESULT* result);
+    TesselViewControllerRef controller, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+    LRESULT* result);
 
 /* The effective DPI of a monitor, 96 at 100 % scaling. */
 TESSEL_ENGINE_EXPORT UINT TesselDesktopGetDpiForMonitor(HMONITOR monitor);

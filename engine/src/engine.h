@@ -1,0 +1,65 @@
+// The engine: one loaded application, its plug-in registrars, its messenger
+// and, once a view controller exists, its view.
+#pragma once
+
+#include <QLibrary>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "binary_messenger.h"
+#include "tessel/tessel_engine.h"
+
+class QWidget;
+
+namespace tessel::internal {
+
+class View;
+class Registrar;
+
+class Engine : public QObject {
+  Q_OBJECT
+
+ public:
+  // Loads the application library and runs its entry. Returns null and
+  // writes the reason to stderr on failure.
+  static std::unique_ptr<Engine> create(const TesselEngineProperties& properties);
+  ~Engine() override;
+
+  const QString& assetsPath() const { return assetsPath_; }
+  BinaryMessenger& messenger() { return messenger_; }
+
+  Registrar* registrar(const std::string& pluginName);
+
+  // The view shows the application's root; a root set before the view
+  // exists waits for it.
+  void attachView(View* view);
+  View* view() const { return view_; }
+  void setRoot(std::unique_ptr<QWidget> root);
+
+  void setNextFrameCallback(TesselFrameCallback callback, void* userData);
+  // Called by the view after it has drawn a frame.
+  void frameDrawn();
+
+  void reloadSystemFonts();
+
+ private:
+  Engine() = default;
+
+  QString assetsPath_;
+  QLibrary application_;
+  BinaryMessenger messenger_{this};
+  std::map<std::string, std::unique_ptr<Registrar>> registrars_;
+  View* view_ = nullptr;
+  std::unique_ptr<QWidget> pendingRoot_;
+  TesselFrameCallback frameCallback_ = nullptr;
+  void* frameCallbackData_ = nullptr;
+};
+
+// The engine that runs the application of this process, for the app-facing
+// API. Null when none runs.
+Engine* runningEngine();
+
+}  // namespace tessel::internal
