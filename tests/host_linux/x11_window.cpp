@@ -1,0 +1,90 @@
+#include "x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+
+namespace {
+
+QString windowTitle(Display* display, Window window) {
+  char* name = nullptr;
+  if (!XFetchName(display, window, &name) || !name) return {};
+  const QString title = QString::fromUtf8(name);
+  XFree(name);
+  return title;
+}
+
+bool isViewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) &&
+         attributes.map_state == IsViewable;
+}
+
+std::optional<Window> search(Display* display, Window parent, const QString& title) {
+  Window root = 0, ignored = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
+  std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+  for (unsigned int i = 0; i < count; ++i) {
+    if (windowTitle(display, children[i]) == title && isViewable(display, children[i])) {
+      return children[i];
+    }
+    if (auto found = search(display, children[i], title)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
+
+X11Display::~X11Display() {
+  if (display_) XCloseDisplay(display_);
+}
+
+std::optional<unsigned long> X11Display::findWindow(const QString& title) const {
+  XSync(display_, False);
+  return search(display_, DefaultRootWindow(display_), title);
+}
+
+QRect X11Display::geometry(unsigned long window) const {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, window, &attributes);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return QRect(x, y, attributes.width, attributes.height);
+}
+
+std::optional<QSize> X11Display::minimumSize(unsigned long window) const {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMinSize)) {
+    return std::nullopt;
+  }
+  return QSize(hints.min_width, hints.min_height);
+}
+
+std::optional<QSize> X11Display::maximumSize(unsigned long window) const {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMaxSize)) {
+    return std::nullopt;
+  }
+  return QSize(hints.max_width, hints.max_height);
+}
+
+void X11Display::requestClose(unsigned long window) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
