@@ -11,7 +11,17 @@ _MyStatefulWidgetState::_MyStatefulWidgetState(WizardOperations operations, QObj
     : QObject(parent), operations_(std::move(operations)) {}
 
 void _MyStatefulWidgetState::setState(const std::function<void(WizardState&)>& change) {
-  change(state_);
+  try {
+    change(state_);
+  } catch (...) {
+    // What the change did before it failed stays, and must be drawn.
+    requestRedraw();
+    throw;
+  }
+  requestRedraw();
+}
+
+void _MyStatefulWidgetState::requestRedraw() {
   if (redrawPending_) return;
   redrawPending_ = true;
   QTimer::singleShot(0, this, [this] {

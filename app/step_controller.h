@@ -57,6 +57,7 @@ class _MyStatefulWidgetState : public QObject {
 
  private:
   void nextAction();
+  void requestRedraw();
   void jobFailed(std::exception_ptr error);
 
   WizardOperations operations_;

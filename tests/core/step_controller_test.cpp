@@ -41,9 +41,12 @@ struct FakeOperations {
     ops.openUnsupportedVersionDialog = [this] { calls << QStringLiteral("dialog"); };
     ops.recordPortsBefore = [this](_MyStatefulWidgetState& wizard) {
       calls << QStringLiteral("recordPortsBefore");
-      wizard.setState([](WizardState& s) { s.progressRatio = 0.3; });
-      if (serialFailuresLeft-- > 0) throw std::runtime_error("libserialport could not be loaded");
-      wizard.setState([this](WizardState& s) { s.portsBefore = portsNow; });
+      // The listing runs inside the state update and can fail there.
+      wizard.setState([this](WizardState& s) {
+        s.progressRatio = 0.3;
+        if (serialFailuresLeft-- > 0) throw std::runtime_error("libserialport could not be loaded");
+        s.portsBefore = portsNow;
+      });
     };
     ops.detectDevicePort = [this](_MyStatefulWidgetState& wizard) {
       calls << QStringLiteral("detectDevicePort");
@@ -247,10 +250,13 @@ class StepControllerTest : public QObject {
     _MyStatefulWidgetState wizard(fake.make());
     wizard.setState([](WizardState& s) { s.currentStep = 1; });
 
+    QTest::qWait(1);
+    QSignalSpy redraws(&wizard, &_MyStatefulWidgetState::redrawRequested);
     CapturedStdout out;
     wizard.onNextPressed();
     QCOMPARE(wizard.state().currentStep, 1);
     QCOMPARE(wizard.state().progressRatio, 0.3);  // what ran before the error stays
+    QTRY_COMPARE(redraws.count(), 1);             // and is drawn
     QVERIFY(wizard.state().portsBefore.isEmpty());
     QVERIFY(out.text().contains(QStringLiteral("libserialport could not be loaded")));
 
