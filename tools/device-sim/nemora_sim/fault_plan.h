@@ -1,0 +1,17 @@
+#pragma once
+
+// How the simulated device misbehaves, if at all.
+struct FaultPlan {
+  enum class Kind {
+    None,
+    Silent,     // reads everything, answers nothing
+    WrongSync,  // answers 0x6d where the in-sync byte 0x14 belongs, except to GET_SYNC
+    // answers 0x6d only when the uploader leaves programming mode: the write succeeds and the
+    // uploader still logs the complaint, but ends with exit code 0
+    WrongSyncOnLeave,
+    Vanish,     // after `afterPages` pages the device disappears from the bus
+    FailWrite,  // after `afterPages` pages every page write is reported as failed
+  };
+  Kind kind = Kind::None;
+  int afterPages = 0;
+};
