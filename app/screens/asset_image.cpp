@@ -1,0 +1,64 @@
+#include "asset_image.h"
+
+#include <tessel/app.h>
+#include <QPainter>
+
+#include "diagnostics.h"
+#include "screens_accessibility.h"
+
+namespace nemora {
+
+AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaWidth,
+                       int areaHeight, QString description, QWidget* parent)
+    : QWidget(parent),
+      key_(std::move(key)),
+      area_(areaWidth, areaHeight),
+      description_(std::move(description)) {
+  installScreensAccessibility();
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMaximumWidth(areaWidth);
+  setFixedHeight(areaHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(&watcher_, &QFutureWatcher<QByteArray>::finished, this, &AssetImage::onLoaded);
+  watcher_.setFuture(bundle.load(key_));
+}
+
+QSize AssetImage::sizeHint() const { return area_; }
+
+QSize AssetImage::minimumSizeHint() const { return {0, area_.height()}; }
+
+void AssetImage::onLoaded() {
+  try {
+    const QByteArray bytes = watcher_.future().result();
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+      throw std::runtime_error(
+          QStringLiteral("%1 is not a readable picture").arg(key_).toStdString());
+    }
+    image_ = std::move(image);
+  } catch (...) {
+    // A missing picture leaves its white area empty; the wizard stays usable.
+    reportUnhandledError(QStringLiteral("loading %1").arg(key_), std::current_exception());
+    return;
+  }
+  update();
+  emit loaded();
+}
+
+QRectF AssetImage::imageRect() const {
+  if (image_.isNull()) return {};
+  QSizeF natural = QSizeF(image_.size()) / image_.devicePixelRatio();
+  natural.scale(QSizeF(size()), Qt::KeepAspectRatio);
+  return {(width() - natural.width()) / 2, (height() - natural.height()) / 2, natural.width(),
+          natural.height()};
+}
+
+void AssetImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (image_.isNull()) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(imageRect(), image_);
+}
+
+}  // namespace nemora

@@ -1,0 +1,48 @@
+// A picture from the asset bundle, fitted into a white area of a fixed height
+// and a preferred width (narrower when less room is available).
+#pragma once
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QWidget>
+
+namespace tessel {
+class AssetBundle;
+}
+
+namespace nemora {
+
+class AssetImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  AssetImage(const tessel::AssetBundle& bundle, QString key, int areaWidth, int areaHeight,
+             QString description, QWidget* parent = nullptr);
+
+  const QString& key() const { return key_; }
+  // What the picture shows, for assistive technology.
+  const QString& description() const { return description_; }
+  bool isLoaded() const { return !image_.isNull(); }
+  // Where the picture is drawn inside the white area.
+  QRectF imageRect() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void loaded();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void onLoaded();
+
+  QString key_;
+  QSize area_;
+  QString description_;
+  QImage image_;
+  QFutureWatcher<QByteArray> watcher_;
+};
+
+}  // namespace nemora

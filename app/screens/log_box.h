@@ -1,0 +1,35 @@
+// The box that shows the uploader's log: 800 wide, a grey border 1 wide with
+// corners of radius 4. When it is switched off, its space stays empty so that
+// nothing around it moves.
+#pragma once
+
+#include <QWidget>
+
+namespace nemora {
+
+class LogView;
+
+class LogBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LogBox(QWidget* parent = nullptr);
+
+  void setBoxHeight(int height);
+  void setShown(bool shown);
+  bool isShown() const { return shown_; }
+  LogView* view() const { return view_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  LogView* view_;
+  bool shown_ = false;
+};
+
+}  // namespace nemora

@@ -1,0 +1,42 @@
+// The uploader's log as selectable text. It follows a growing log by
+// appending only what is new, so that a long log stays cheap to show.
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace nemora {
+
+class LogView : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit LogView(QWidget* parent = nullptr);
+
+  // Brings the text up to date with log. A log that no longer starts with
+  // what is shown (it was cleared for a new write) is shown afresh.
+  void sync(const QString& log);
+
+  // How many characters of the log are shown.
+  qsizetype shownLength() const { return shown_; }
+  // Whether new text scrolls the view to the end: true until the user
+  // scrolls up, and again once they scroll back to the end.
+  bool followsEnd() const { return followEnd_; }
+
+ private:
+  bool continuesShownText(const QString& log) const;
+  void reset();
+  void append(QStringView delta);
+
+  qsizetype shown_ = 0;
+  // The start and the last character of the shown log: enough to notice a
+  // cleared and refilled log without comparing the whole text.
+  QString head_;
+  QChar last_;
+  // The previous piece ended with "\r"; a "\n" that follows it belongs to the
+  // same line break.
+  bool pendingCarriageReturn_ = false;
+  bool followEnd_ = true;
+  bool appending_ = false;
+};
+
+}  // namespace nemora

@@ -1,0 +1,31 @@
+// The application shell: the teal theme, a white page with a top bar that
+// carries the logo, and the wizard as the page's only content.
+#pragma once
+
+#include <tessel/app.h>
+#include <QWidget>
+
+#include "step_controller.h"
+
+namespace nemora {
+
+class AssetImage;
+class MyStatefulWidget;
+
+class MyApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  MyApp(WizardOperations operations, const tessel::AssetBundle& bundle, QWidget* parent = nullptr);
+
+  QWidget* topBar() const { return topBar_; }
+  AssetImage* logo() const { return logo_; }
+  MyStatefulWidget* wizard() const { return wizard_; }
+
+ private:
+  QWidget* topBar_;
+  AssetImage* logo_;
+  MyStatefulWidget* wizard_;
+};
+
+}  // namespace nemora

@@ -1,0 +1,40 @@
+// A text block that is never wrapped: its lines break only at its own line
+// breaks, and the whole block is scaled down, never up, so that its widest
+// line fits the width available.
+#pragma once
+
+#include <QWidget>
+
+namespace nemora {
+
+class ScaledDownText : public QWidget {
+  Q_OBJECT
+
+ public:
+  ScaledDownText(QString text, const QFont& font, QWidget* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+  // The block's size at the font's own size.
+  QSizeF naturalSize() const { return natural_; }
+  // The scale at which the block is drawn at the current width, at most 1.
+  qreal scale() const { return scaleFor(width()); }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  qreal scaleFor(int width) const;
+  void measure();
+
+  QString text_;
+  QSizeF natural_;
+};
+
+}  // namespace nemora

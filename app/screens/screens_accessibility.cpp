@@ -1,0 +1,171 @@
+#include "screens_accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "asset_image.h"
+#include "content_header.h"
+#include "details_switch.h"
+#include "log_box.h"
+#include "scaled_down_text.h"
+#include "step_bar.h"
+
+namespace nemora {
+
+namespace {
+
+const QString kIndicatorName = QStringLiteral("Linear progress indicator");
+
+// The ring: a progress bar with its value from 0 to 1.
+class IndicatorAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit IndicatorAccessible(_Indicator* widget)
+      : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+
+  _Indicator* indicator() const { return static_cast<_Indicator*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name:
+        return kIndicatorName;
+      case QAccessible::Value:
+        return QStringLiteral("%1%").arg(std::lround(indicator()->shownRatio() * 100));
+      case QAccessible::Description:
+        return indicator()->labelText();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return indicator()->shownRatio(); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 1.0; }
+  QVariant minimumValue() const override { return 0.0; }
+  QVariant minimumStepSize() const override { return 0.0; }
+};
+
+// A step of the step bar: a tab that is checked while the step is active and
+// selected while it is shown.
+class StepBarItemAccessible : public QAccessibleWidget {
+ public:
+  explicit StepBarItemAccessible(StepBarItem* widget)
+      : QAccessibleWidget(widget, QAccessible::PageTab) {}
+
+  StepBarItem* item() const { return static_cast<StepBarItem*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return item()->number() + QLatin1Char(' ') + item()->title();
+    return QAccessibleWidget::text(t);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = item()->isActive();
+    s.selectable = true;
+    s.selected = item()->isCurrent();
+    return s;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+
+  void doAction(const QString& action) override {
+    // Reaches the wizard like a tap, which changes nothing.
+    if (action == pressAction()) emit item()->tapped(item()->index());
+  }
+};
+
+class SwitchAccessible : public QAccessibleWidget {
+ public:
+  explicit SwitchAccessible(DetailsSwitch* widget)
+      : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+
+  DetailsSwitch* toggle() const { return static_cast<DetailsSwitch*>(widget()); }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = toggle()->isChecked();
+    return s;
+  }
+
+  QStringList actionNames() const override {
+    return {toggleAction(), pressAction(), setFocusAction()};
+  }
+
+  void doAction(const QString& action) override {
+    if (!toggle()->isEnabled()) return;
+    if (action == toggleAction() || action == pressAction()) {
+      toggle()->click();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+};
+
+class ScaledDownTextAccessible : public QAccessibleWidget {
+ public:
+  explicit ScaledDownTextAccessible(ScaledDownText* widget)
+      : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<ScaledDownText*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+class AssetImageAccessible : public QAccessibleWidget, public QAccessibleImageInterface {
+ public:
+  explicit AssetImageAccessible(AssetImage* widget)
+      : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+  AssetImage* image() const { return static_cast<AssetImage*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return image()->description();
+    return QAccessibleWidget::text(t);
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ImageInterface) return static_cast<QAccessibleImageInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString imageDescription() const override { return image()->description(); }
+  QSize imageSize() const override { return image()->imageRect().size().toSize(); }
+  QPoint imagePosition() const override {
+    return image()->mapToGlobal(image()->imageRect().topLeft().toPoint());
+  }
+};
+
+QAccessibleInterface* screensFactory(const QString&, QObject* object) {
+  if (auto* w = qobject_cast<_Indicator*>(object)) return new IndicatorAccessible(w);
+  if (auto* w = qobject_cast<StepBarItem*>(object)) return new StepBarItemAccessible(w);
+  if (auto* w = qobject_cast<StepBar*>(object)) {
+    return new QAccessibleWidget(w, QAccessible::PageTabList);
+  }
+  if (auto* w = qobject_cast<DetailsSwitch*>(object)) return new SwitchAccessible(w);
+  if (auto* w = qobject_cast<ScaledDownText*>(object)) return new ScaledDownTextAccessible(w);
+  if (auto* w = qobject_cast<AssetImage*>(object)) return new AssetImageAccessible(w);
+  // The log box's frame only groups the log view, which reads out the log.
+  if (auto* w = qobject_cast<LogBox*>(object))
+    return new QAccessibleWidget(w, QAccessible::Grouping);
+  return nullptr;
+}
+
+}  // namespace
+
+void installScreensAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&screensFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
+}  // namespace nemora

@@ -1,0 +1,86 @@
+#include "wizard_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme.h"
+
+namespace nemora {
+
+namespace {
+
+constexpr int kHeight = 40;
+constexpr int kPadding = 24;
+constexpr int kMinWidth = 64;
+constexpr qreal kBorderWidth = 2.0;
+
+// The disabled look: the label and outline fade, a filled button turns grey.
+QColor disabledForeground() { return QColor(0, 0, 0, 97); }
+QColor disabledFill() { return QColor(0, 0, 0, 31); }
+
+}  // namespace
+
+WizardButton::WizardButton(Kind kind, const QString& label, QWidget* parent)
+    : QPushButton(label, parent), kind_(kind) {
+  setFont(textFont(kControlTextSize, true));
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize WizardButton::sizeHint() const {
+  const int labelWidth = fontMetrics().horizontalAdvance(text());
+  return {std::max(kMinWidth, labelWidth + 2 * kPadding), kHeight};
+}
+
+void WizardButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool enabled = isEnabled();
+  const QColor teal = primaryColor();
+  const qreal inset = kind_ == Kind::Outlined ? kBorderWidth / 2 : 0;
+  const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  const qreal radius = shape.height() / 2;
+
+  QColor label;
+  switch (kind_) {
+    case Kind::Filled:
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(enabled ? teal : disabledFill());
+      painter.drawRoundedRect(shape, radius, radius);
+      label = enabled ? QColor(Qt::white) : disabledForeground();
+      break;
+    case Kind::Outlined:
+      painter.setPen(QPen(enabled ? teal : disabledForeground(), kBorderWidth));
+      painter.setBrush(Qt::white);
+      painter.drawRoundedRect(shape, radius, radius);
+      label = enabled ? teal : disabledForeground();
+      break;
+    case Kind::Text:
+      label = enabled ? teal : disabledForeground();
+      break;
+  }
+
+  // Hover, press and keyboard focus show as a light overlay in the label's
+  // colour, so that keyboard users can see where they are.
+  int overlay = 0;
+  if (enabled && isDown())
+    overlay = 40;
+  else if (enabled && hasFocus())
+    overlay = 30;
+  else if (enabled && underMouse())
+    overlay = 20;
+  if (overlay > 0) {
+    QColor tint = label;
+    tint.setAlpha(overlay);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(shape, radius, radius);
+  }
+
+  painter.setPen(label);
+  painter.setFont(font());
+  painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+}  // namespace nemora

@@ -1,0 +1,73 @@
+// Shared pieces of the screen tests: a stand-in for the wizard's operations,
+// an asset bundle with the five pictures, and readers of the accessibility
+// tree.
+#pragma once
+
+#include <tessel/app.h>
+#include <QAccessible>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "step_controller.h"
+
+namespace nemora::test {
+
+// Makes the installed CJK font the application font; fails the test when it
+// is missing, since every Japanese character would be a box.
+void useApplicationFont();
+
+// The wizard's operations without any device or payload: the version check
+// answers as told and the port lists are the given ones.
+struct FakeOperations {
+  bool unsupportedFirmware = false;
+  QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
+  QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+  int uploadsStarted = 0;
+
+  WizardOperations operations();
+};
+
+// An asset bundle whose root holds the five pictures: the project's own when
+// they are all there, otherwise small generated ones in a temporary folder.
+class TestBundle {
+ public:
+  TestBundle();
+  tessel::AssetBundle bundle() const { return tessel::AssetBundle(root_); }
+  const QString& root() const { return root_; }
+  bool usesProjectPictures() const { return !generated_; }
+
+ private:
+  std::unique_ptr<QTemporaryDir> generated_;
+  QString root_;
+};
+
+// Runs the layouts that wait for the event loop, so that geometry is final.
+void settleLayouts();
+
+// The keys of the five pictures.
+QStringList pictureKeys();
+
+// One visible node of the accessibility tree.
+struct AccessibleNode {
+  QAccessible::Role role;
+  QString name;
+  QString value;
+  QAccessible::State state;
+  QAccessibleInterface* iface;
+};
+
+// The visible nodes below root (itself included), depth first, in the order
+// in which a screen reader reaches them.
+QList<AccessibleNode> visibleNodes(QObject* root);
+
+// The names of the visible nodes with one of the roles.
+QStringList namesOf(const QList<AccessibleNode>& nodes, const QList<QAccessible::Role>& roles);
+
+// The visible node with the role and the name, if any.
+std::optional<AccessibleNode> findNode(const QList<AccessibleNode>& nodes, QAccessible::Role role,
+                                       const QString& name);
+
+}  // namespace nemora::test

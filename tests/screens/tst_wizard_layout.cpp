@@ -1,0 +1,182 @@
+// How the wizard uses the window: the content area follows the window's
+// height, scrolls what does not fit, and nothing jumps when the log box is
+// switched.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "details_switch.h"
+#include "log_box.h"
+#include "log_view.h"
+#include "my_app.h"
+#include "my_stateful_widget.h"
+#include "process_values.h"
+#include "screens_test_support.h"
+#include "step_page.h"
+#include "wizard_button.h"
+
+using namespace nemora;
+using namespace nemora::test;
+
+namespace {
+
+QRect inWindow(QWidget* widget) {
+  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+}  // namespace
+
+class WizardLayoutTest : public QObject {
+  Q_OBJECT
+
+ private:
+  FakeOperations fake_;
+  std::unique_ptr<TestBundle> bundle_;
+  std::unique_ptr<MyApp> app_;
+
+  MyStatefulWidget* wizard() const { return app_->wizard(); }
+
+  void showStep(int step, const QString& returnCode = QString()) {
+    processValues().uploadReturnCode = returnCode;
+    QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
+    wizard()->wizardState().setState([step](WizardState& s) {
+      s.currentStep = step;
+      s.portsBefore = {};
+      s.portsAfter = {QStringLiteral("/dev/ttyUSB0")};
+      s.showDetails = false;
+    });
+    QTRY_COMPARE(redraws.count(), 1);
+    QCOMPARE(wizard()->currentPage(), wizard()->page(step));
+    settleLayouts();
+  }
+
+  void resizeWindow(int width, int height) {
+    app_->resize(width, height);
+    QTRY_COMPARE(app_->size(), QSize(width, height));
+    QTRY_COMPARE(wizard()->currentPage()->contentArea()->height(), qRound(0.6 * height));
+    settleLayouts();
+  }
+
+ private slots:
+  void initTestCase() {
+    useApplicationFont();
+    bundle_ = std::make_unique<TestBundle>();
+    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
+    app_->resize(900, 750);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+  }
+
+  void cleanupTestCase() { app_.reset(); }
+
+  void contentAreaFollowsTheWindow_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("step 1 in the opening window") << 1 << 750 << true;
+    QTest::newRow("step 1 in a taller window") << 1 << 1060 << false;
+    QTest::newRow("step 2 in the opening window") << 2 << 750 << false;
+    QTest::newRow("step 0 in a taller window") << 0 << 1000 << false;
+    QTest::newRow("step 4 at 800") << 4 << 800 << false;
+  }
+
+  void contentAreaFollowsTheWindow() {
+    QFETCH(int, step);
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    showStep(step);
+    resizeWindow(900, height);
+
+    QScrollArea* area = wizard()->currentPage()->contentArea();
+    QCOMPARE(area->height(), qRound(0.6 * height));
+    QCOMPARE(wizard()->contentAreaHeight(), qRound(0.6 * height));
+    QScrollBar* bar = area->verticalScrollBar();
+    QCOMPARE(bar->maximum() > 0, scrolls);
+    if (scrolls) {
+      // The hidden part is reachable by scrolling inside the area.
+      bar->setValue(bar->maximum());
+      QCOMPARE(area->widget()->y(), -bar->maximum());
+      bar->setValue(0);
+    }
+
+    // The button row stays below the area and inside the window.
+    const QRect buttons = inWindow(wizard()->buttonRow());
+    QVERIFY(wizard()->nextButton()->isVisible());
+    QVERIFY(buttons.top() >= inWindow(area).bottom());
+    QVERIFY2(app_->rect().contains(inWindow(wizard()->nextButton())),
+             qPrintable(QStringLiteral("next at %1,%2")
+                            .arg(inWindow(wizard()->nextButton()).bottom())
+                            .arg(app_->height())));
+  }
+
+  void lastStepHasNoContentArea() {
+    showStep(5);
+    QCOMPARE(wizard()->currentPage()->contentArea(), nullptr);
+    QVERIFY(wizard()->finishButton()->isVisible());
+    QVERIFY(app_->rect().contains(inWindow(wizard()->finishButton())));
+  }
+
+  void switchKeepsTheLayout_data() {
+    QTest::addColumn<QString>("returnCode");
+    QTest::addColumn<int>("boxHeight");
+    QTest::newRow("while writing") << QString() << 270;
+    QTest::newRow("uploader failed") << QStringLiteral("1") << 200;
+  }
+
+  void switchKeepsTheLayout() {
+    QFETCH(QString, returnCode);
+    QFETCH(int, boxHeight);
+    processValues().uploadLog = QStringLiteral("avrdude: Device signature = 1E 95 30\n");
+    showStep(4, returnCode);
+    resizeWindow(900, 750);
+    LogBox* box = wizard()->logBox();
+    QCOMPARE(box->height(), boxHeight);
+    QCOMPARE(box->width(), 800);
+    QVERIFY(!box->view()->isVisible());
+    const QRect boxBefore = inWindow(box);
+    const QRect buttonsBefore = inWindow(wizard()->buttonRow());
+
+    QTest::mouseClick(wizard()->detailsSwitch(), Qt::LeftButton);
+    QTRY_VERIFY(box->view()->isVisible());
+    settleLayouts();
+    QVERIFY(wizard()->wizardState().state().showDetails);
+    QVERIFY(wizard()->detailsSwitch()->isChecked());
+    QCOMPARE(box->view()->toPlainText(), QStringLiteral("avrdude: Device signature = 1E 95 30\n"));
+    QCOMPARE(inWindow(box), boxBefore);
+    QCOMPARE(inWindow(wizard()->buttonRow()), buttonsBefore);
+
+    QTest::mouseClick(wizard()->detailsSwitch(), Qt::LeftButton);
+    QTRY_VERIFY(!box->view()->isVisible());
+    settleLayouts();
+    QVERIFY(!wizard()->wizardState().state().showDetails);
+    QCOMPARE(inWindow(box), boxBefore);
+    QCOMPARE(inWindow(wizard()->buttonRow()), buttonsBefore);
+  }
+
+  void switchWorksFromTheKeyboard() {
+    showStep(4);
+    wizard()->detailsSwitch()->setFocus();
+    QTest::keyClick(wizard()->detailsSwitch(), Qt::Key_Space);
+    QTRY_VERIFY(wizard()->wizardState().state().showDetails);
+  }
+
+  void newWriteStartsAFreshLog() {
+    showStep(4);
+    auto& values = processValues();
+    values.uploadLog = QStringLiteral("first write\nfailed\n");
+    wizard()->redraw();
+    QCOMPARE(wizard()->logBox()->view()->toPlainText(), values.uploadLog);
+    // Next on step 3 clears the log; the new write's output replaces the old.
+    showStep(3);
+    QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(4));
+    QCOMPARE(wizard()->logBox()->view()->toPlainText(), QString());
+    values.uploadLog += QStringLiteral("second write\n");
+    wizard()->redraw();
+    QCOMPARE(wizard()->logBox()->view()->toPlainText(), QStringLiteral("second write\n"));
+  }
+};
+
+QTEST_MAIN(WizardLayoutTest)
+#include "tst_wizard_layout.moc"

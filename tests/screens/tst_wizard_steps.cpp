@@ -1,0 +1,437 @@
+// Every step and variant as a user and a screen reader meet it.
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "asset_image.h"
+#include "content_header.h"
+#include "details_switch.h"
+#include "log_box.h"
+#include "log_view.h"
+#include "my_app.h"
+#include "my_stateful_widget.h"
+#include "process_values.h"
+#include "scaled_down_text.h"
+#include "screens_test_support.h"
+#include "step_bar.h"
+#include "step_page.h"
+#include "step_texts.h"
+#include "text_label.h"
+#include "theme.h"
+#include "wizard_button.h"
+
+using namespace nemora;
+using namespace nemora::test;
+
+namespace {
+
+struct Setting {
+  int step = 0;
+  int portsBefore = 1;
+  int portsAfter = 2;
+  QString returnCode = {};
+  QString writeHeader = {};
+  QString writeMessage = {};
+  double ratio = 0.1;
+  bool nextEnabled = true;
+  bool backEnabled = true;
+};
+
+// Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
+QString buttonsOf(const QList<AccessibleNode>& nodes) {
+  QString shown;
+  for (const auto& node : nodes) {
+    if (node.role != QAccessible::Button) continue;
+    QChar letter;
+    if (node.name == texts::kBack) letter = QLatin1Char('B');
+    if (node.name == texts::kNext) letter = QLatin1Char('N');
+    if (node.name == texts::kFinish) letter = QLatin1Char('F');
+    if (letter.isNull()) continue;
+    shown += node.state.disabled ? letter.toLower() : letter;
+  }
+  return shown;
+}
+
+QStringList ports(int count) {
+  QStringList list;
+  for (int i = 0; i < count; ++i) list.append(QStringLiteral("/dev/ttyUSB%1").arg(i));
+  return list;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setting)
+
+class WizardStepsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  FakeOperations fake_;
+  std::unique_ptr<TestBundle> bundle_;
+  std::unique_ptr<MyApp> app_;
+
+  MyStatefulWidget* wizard() const { return app_->wizard(); }
+
+  void apply(const Setting& setting) {
+    auto& values = processValues();
+    values.uploadReturnCode = setting.returnCode;
+    QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
+    wizard()->wizardState().setState([&](WizardState& s) {
+      s.currentStep = setting.step;
+      s.portsBefore = ports(setting.portsBefore);
+      s.portsAfter = ports(setting.portsAfter);
+      s.writeHeaderText = setting.writeHeader;
+      s.writeMessage = setting.writeMessage;
+      s.progressRatio = setting.ratio;
+      s.nextEnabled = setting.nextEnabled;
+      s.backEnabled = setting.backEnabled;
+    });
+    QTRY_COMPARE(redraws.count(), 1);
+    QVERIFY(wizard()->currentPage() == wizard()->page(std::clamp(setting.step, 0, 5)));
+  }
+
+ private slots:
+  void initTestCase() {
+    useApplicationFont();
+    bundle_ = std::make_unique<TestBundle>();
+    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
+    app_->resize(900, 750);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+  }
+
+  void cleanupTestCase() { app_.reset(); }
+
+  void init() {
+    processValues().uploadLog.clear();
+    processValues().uploadReturnCode.clear();
+  }
+
+  void steps_data() {
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<QString>("activeSteps");
+    QTest::addColumn<double>("ringValue");
+
+    const QString intro = texts::kIntroduction + QStringLiteral("Nemora01_V1100.enc");
+    QTest::newRow("0 introduction")
+        << Setting{.step = 0, .ratio = 0.1}
+        << QStringList{"STEP\n1", "はじめに", intro, texts::kOverview.description} << "N"
+        << "100000" << 0.1;
+    QTest::newRow("1 preparation") << Setting{.step = 1, .ratio = 0.2}
+                                   << QStringList{"STEP\n2",
+                                                  "準備",
+                                                  "1. ツルを開いてNemora01の電源を入れてください。",
+                                                  texts::kSwitchOn.description,
+                                                  "2. "
+                                                  "PCにUSBケーブルを接続してください。\n（Nemora01"
+                                                  "にはまだUSBケーブルを接続しないでください）",
+                                                  texts::kCableToPc.description,
+                                                  "3. 準備が完了したら「次へ」を押してください。"}
+                                   << "BN"
+                                   << "110000" << 0.2;
+    QTest::newRow("2 connection")
+        << Setting{.step = 2, .ratio = 0.3}
+        << QStringList{"STEP\n3", "接続",
+                       "1. Nemora01の本体のUSB端子にケーブルを接続してください。",
+                       texts::kCableToDevice.description,
+                       "2. 接続が完了したら「次へ」を押してください。"}
+        << "BN"
+        << "111000" << 0.3;
+    QTest::newRow("3 found: one more port")
+        << Setting{.step = 3, .portsBefore = 2, .portsAfter = 3, .ratio = 0.4}
+        << QStringList{"STEP\n4", "検出成功", "Nemora01を検出できました。",
+                       "アップデートを開始します。「次へ」を押してください。\n通常、10秒程度で終了"
+                       "します。"}
+        << "BN"
+        << "111100" << 0.4;
+    const QString notFound =
+        "• Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) \n"
+        "• USBケーブルがしっかり接続されていることを確認してください。\n\n"
+        "上記の項目を確認したら「戻る」ボタンを押して再度デバイスを検出してください。";
+    QTest::newRow("3 not found: same ports")
+        << Setting{.step = 3, .portsBefore = 1, .portsAfter = 1, .ratio = 0.4, .nextEnabled = false}
+        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound} << "Bn"
+        << "111100" << 0.4;
+    QTest::newRow("3 not found: two more ports")
+        << Setting{.step = 3, .portsBefore = 0, .portsAfter = 2, .ratio = 0.4, .nextEnabled = false}
+        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound} << "Bn"
+        << "111100" << 0.4;
+    QTest::newRow("4 writing") << Setting{.step = 4,
+                                          .writeHeader = "書き込み中",
+                                          .ratio = 0.5,
+                                          .nextEnabled = false,
+                                          .backEnabled = false}
+                               << QStringList{"STEP\n5", "書き込み中", "", "詳細表示"} << "bn"
+                               << "111110" << 0.5;
+    QTest::newRow("4 success, return code 0")
+        << Setting{.step = 4,
+                   .returnCode = "0",
+                   .writeHeader = "job header",
+                   .writeMessage = "job message",
+                   .ratio = 1.0,
+                   .nextEnabled = true,
+                   .backEnabled = false}
+        << QStringList{"STEP\n5", "job header", "job message", "詳細表示"} << "bN"
+        << "111110" << 1.0;
+    QTest::newRow("4 failure recognised in the log, return code 0")
+        << Setting{.step = 4,
+                   .returnCode = "0",
+                   .writeHeader = "job failure",
+                   .writeMessage = "job advice",
+                   .ratio = 0.7,
+                   .nextEnabled = false,
+                   .backEnabled = true}
+        << QStringList{"STEP\n5", "job failure", "job advice", "詳細表示"} << "Bn"
+        << "111110" << 0.7;
+    QTest::newRow("4 job failed with an error")
+        << Setting{.step = 4,
+                   .writeHeader = "エラーが発生しました",
+                   .writeMessage = "戻るを押下しはじめからやり直してください。",
+                   .ratio = 0.4,
+                   .nextEnabled = false,
+                   .backEnabled = true}
+        << QStringList{"STEP\n5", "エラーが発生しました",
+                       "戻るを押下しはじめからやり直してください。", "詳細表示"}
+        << "Bn"
+        << "111110" << 0.4;
+    QTest::newRow("4 uploader exited with 1")
+        << Setting{.step = 4,
+                   .returnCode = "1",
+                   .writeHeader = "書き込み中",
+                   .writeMessage = "ignored",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true}
+        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
+                       "• "
+                       "Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) "
+                       "\n"
+                       "• USBケーブルがしっかり接続されていることを確認してください。\n\n"
+                       "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んで"
+                       "ください。",
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
+    const QStringList done = {
+        "STEP\n6", "完了", "ファームウェアのアップデートが完了しました！",
+        "「終了」ボタンを押したあと本アプリケーションはゴミ箱に移動して削除してください。\n"
+        "次回のアップデートの際は再度webサイトから最新のNemora01 Update "
+        "Appをダウンロードしてください。"};
+    QTest::newRow("5 done") << Setting{.step = 5, .ratio = 1.0} << done << "F"
+                            << "111111" << 1.0;
+    QTest::newRow("5 done, ratio above 1 draws a full ring")
+        << Setting{.step = 5, .ratio = 1.35} << done << "F"
+        << "111111" << 1.0;
+  }
+
+  void steps() {
+    QFETCH(Setting, setting);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, buttons);
+    QFETCH(QString, activeSteps);
+    QFETCH(double, ringValue);
+
+    apply(setting);
+    const auto nodes = visibleNodes(wizard());
+
+    QCOMPARE(namesOf(nodes, {QAccessible::StaticText, QAccessible::Graphic}), texts);
+    QCOMPARE(buttonsOf(nodes), buttons);
+
+    QString active;
+    int shown = -1;
+    for (const auto& node : nodes) {
+      if (node.role != QAccessible::PageTab) continue;
+      active += node.state.checked ? QLatin1Char('1') : QLatin1Char('0');
+      if (node.state.selected) shown = active.size() - 1;
+    }
+    QCOMPARE(active, activeSteps);
+    QCOMPARE(shown, setting.step);
+
+    const auto ring =
+        findNode(nodes, QAccessible::ProgressBar, QStringLiteral("Linear progress indicator"));
+    QVERIFY(ring);
+    auto* value = ring->iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toDouble(), ringValue);
+    QCOMPARE(value->maximumValue().toDouble(), 1.0);
+    QCOMPARE(wizard()->currentPage()->header()->indicator()->ratio(), setting.ratio);
+
+    // Sizes: ring label 18, header 30 bold, body 24; from step 3 on the first
+    // line of the body is bold.
+    StepPage* page = wizard()->currentPage();
+    QList<TextLabel*> body;
+    for (auto* label : page->findChildren<TextLabel*>()) {
+      if (!label->isVisible()) continue;
+      if (page->header()->isAncestorOf(label)) {
+        const bool ring = page->header()->indicator()->isAncestorOf(label);
+        QCOMPARE(label->font().pixelSize(), ring ? 18 : 30);
+        QCOMPARE(label->font().bold(), !ring);
+      } else {
+        body.append(label);
+      }
+    }
+    QVERIFY(!body.isEmpty() || setting.step == 0);
+    for (int i = 0; i < body.size(); ++i) {
+      QCOMPARE(body[i]->font().pixelSize(), 24);
+      QCOMPARE(body[i]->font().bold(), i == 0 && setting.step >= 3);
+    }
+  }
+
+  void stepBarTapChangesNothing() {
+    apply(Setting{.step = 2, .ratio = 0.3});
+    const auto nodes = visibleNodes(wizard());
+    const auto first = findNode(nodes, QAccessible::PageTab, QStringLiteral("1 はじめに"));
+    QVERIFY(first);
+    first->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::mouseClick(wizard()->stepBar()->items().at(5), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(wizard()->wizardState().state().currentStep, 2);
+    QCOMPARE(wizard()->currentPage(), wizard()->page(2));
+  }
+
+  void buttonsRunTheActions() {
+    apply(Setting{.step = 1, .ratio = 0.2});
+    QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(2));
+    QCOMPARE(wizard()->wizardState().state().progressRatio, 0.3);
+    QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(0));
+    QCOMPARE(wizard()->currentPage()->header()->indicator()->ratio(), 0.1);
+  }
+
+  void disabledButtonsDoNothing() {
+    apply(Setting{
+        .step = 4, .writeHeader = "書き込み中", .nextEnabled = false, .backEnabled = false});
+    QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(wizard()->wizardState().state().currentStep, 4);
+  }
+
+  void introductionNeverWrapsAndOnlyShrinks_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 300;
+    QTest::newRow("window width") << 850;
+    QTest::newRow("wider than the text") << 4000;
+  }
+
+  void introductionNeverWrapsAndOnlyShrinks() {
+    QFETCH(int, width);
+    ScaledDownText text(texts::kIntroduction + QStringLiteral("Nemora01_V1100.enc"),
+                        textFont(kIntroductionTextSize));
+    const QSizeF natural = text.naturalSize();
+    QCOMPARE(text.font().pixelSize(), 49);
+    text.resize(width, text.heightForWidth(width));
+    if (natural.width() <= width) {
+      QCOMPARE(text.scale(), 1.0);
+      QCOMPARE(text.height(), qCeil(natural.height()));
+    } else {
+      // The widest line just fits; the block keeps its proportions.
+      QCOMPARE(qRound(natural.width() * text.scale()), width);
+      QCOMPARE(text.height(), qCeil(natural.height() * text.scale()));
+    }
+    // Four lines at the size of the font: broken only at the text's own breaks.
+    QCOMPARE(qRound(natural.height() / QFontMetricsF(text.font()).lineSpacing()), 4);
+  }
+
+  void pictures_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("height");
+    QTest::newRow("overview") << 0 << texts::kOverview.key << 200;
+    QTest::newRow("switch on") << 1 << texts::kSwitchOn.key << 150;
+    QTest::newRow("cable to the PC") << 1 << texts::kCableToPc.key << 150;
+    QTest::newRow("cable to the device") << 2 << texts::kCableToDevice.key << 300;
+  }
+
+  void pictures() {
+    QFETCH(int, step);
+    QFETCH(QString, key);
+    QFETCH(int, height);
+    apply(Setting{.step = step});
+    AssetImage* image = nullptr;
+    for (auto* candidate : wizard()->page(step)->findChildren<AssetImage*>()) {
+      if (candidate->key() == key) image = candidate;
+    }
+    QVERIFY(image);
+    QTRY_VERIFY(image->isLoaded());
+    QCOMPARE(image->height(), height);
+    const int room = image->parentWidget()->contentsRect().width();
+    QCOMPARE(image->width(), std::min(900, room));
+    // Fitted: inside the white area, touching two opposite sides.
+    const QRectF drawn = image->imageRect();
+    QVERIFY(QRectF(image->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn));
+    QVERIFY(qAbs(drawn.width() - image->width()) < 1 || qAbs(drawn.height() - height) < 1);
+  }
+
+  void logoInTheTopBar() {
+    AssetImage* logo = app_->logo();
+    QCOMPARE(logo->key(), QStringLiteral("assets/images/Nemora_logo.png"));
+    QTRY_VERIFY(logo->isLoaded());
+    QCOMPARE(logo->width(), 150);
+    QVERIFY(app_->topBar()->geometry().bottom() < wizard()->geometry().top());
+    const auto nodes = visibleNodes(app_.get());
+    QVERIFY(findNode(nodes, QAccessible::Graphic, texts::kLogo.description));
+  }
+
+  void theme() {
+    QCOMPARE(app_->windowTitle(), QStringLiteral("Nemora01 Update App ver.1.0.0"));
+    QCOMPARE(app_->palette().color(QPalette::Highlight), QColor(0x37, 0x7A, 0x8A));
+    QCOMPARE(app_->palette().color(QPalette::Window), QColor(Qt::white));
+    // Nothing else of the default palette changes.
+    const QPalette standard = QApplication::palette();
+    for (auto role : {QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button,
+                      QPalette::ButtonText, QPalette::HighlightedText}) {
+      QCOMPARE(app_->palette().color(role), standard.color(role));
+    }
+    QCOMPARE(wizard()->nextButton()->kind(), WizardButton::Kind::Filled);
+    QCOMPARE(wizard()->backButton()->kind(), WizardButton::Kind::Outlined);
+    QCOMPARE(wizard()->finishButton()->kind(), WizardButton::Kind::Filled);
+  }
+
+  void japaneseTextUsesTheOneFamily() {
+    apply(Setting{.step = 1});
+    for (auto* label : wizard()->currentPage()->findChildren<QLabel*>()) {
+      QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("IPAexGothic"));
+      for (QChar c : label->text()) {
+        if (c.isSpace()) continue;
+        QVERIFY2(QFontMetrics(label->font()).inFont(c), qPrintable(QString(c)));
+      }
+    }
+  }
+
+  void detailsSwitchAndLogAreAccessible() {
+    processValues().uploadLog = QStringLiteral("avrdude: Version 7.1\nWriting | ####\n");
+    apply(Setting{
+        .step = 4, .writeHeader = "書き込み中", .nextEnabled = false, .backEnabled = false});
+    auto nodes = visibleNodes(wizard());
+    auto toggle = findNode(nodes, QAccessible::CheckBox, QStringLiteral("詳細表示"));
+    QVERIFY(toggle);
+    QVERIFY(toggle->state.checkable);
+    QVERIFY(!toggle->state.checked);
+    QVERIFY(!findNode(nodes, QAccessible::EditableText, QString()));
+
+    toggle->iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(wizard()->wizardState().state().showDetails);
+    QTRY_VERIFY(wizard()->logBox()->view()->isVisible());
+    nodes = visibleNodes(wizard());
+    toggle = findNode(nodes, QAccessible::CheckBox, QStringLiteral("詳細表示"));
+    QVERIFY(toggle->state.checked);
+    QStringList logValues;
+    for (const auto& node : nodes) {
+      if (node.role == QAccessible::EditableText) logValues.append(node.value);
+    }
+    QCOMPARE(logValues, QStringList{processValues().uploadLog});
+
+    toggle->iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(!wizard()->wizardState().state().showDetails);
+  }
+};
+
+QTEST_MAIN(WizardStepsTest)
+#include "tst_wizard_steps.moc"
