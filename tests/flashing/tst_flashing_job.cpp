@@ -1,0 +1,460 @@
+// The flashing job against a scripted stand-in uploader, driven through the
+// real step controller from the Next press on step 3.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "flashing_job.h"
+#include "process_values.h"
+#include "stdout_capture.h"
+#include "step_controller.h"
+
+using namespace std::chrono_literals;
+using nemora::processValues;
+using nemora::WizardOperations;
+using nemora::WizardState;
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+const QString kPort = QStringLiteral("/dev/ttyNEMORA0");
+const QByteArray kPlainConfig = "# stand-in configuration\n";
+const QByteArray kPlainFirmware = ":00000001FF\n";
+const double kUnchecked = std::numeric_limits<double>::quiet_NaN();
+
+const QString kWriting = QStringLiteral("書き込み中");
+const QString kDone = QStringLiteral("書き込み完了");
+const QString kDoneMessage = QStringLiteral("ファームウェアの書き込みが正しく終了しました。");
+const QString kFailed = QStringLiteral("ファームウェアの書き込みに失敗しました");
+const QString kErrorHeader = QStringLiteral("エラーが発生しました");
+const QString kMarks = QStringLiteral("ファームウェアを書き込んでいます");
+
+enum class Staging {
+  StagedUploader,     // the uploader lies in its directory as "avrdude"
+  WindowsName,        // "avrdude.exe" lies there as well
+  ForeignOnPath,      // an "avrdude.exe" on PATH, and only "avrdude" staged
+  NoUploader,         // neither name can be started
+  NoConfigPayload,    // the configuration payload was never staged
+  NoFirmwarePayload,  // the firmware payload was never staged
+};
+
+QString returnLine(int code) { return QStringLiteral("\nReturn Code:%1").arg(code); }
+
+QStringList marks(int count) { return QStringList(count, QStringLiteral("chunk #")); }
+
+const QString kNextOnStep3 = QStringLiteral("Continue button clicked. State:3");
+const QString kDecryptConfig = QStringLiteral("Decrypt file avrdude/avrdude.enc");
+const QString kDecryptFirmware = QStringLiteral("Decrypt file avrdude/Nemora01_V1100.enc");
+const QString kDecrypted = QStringLiteral(". Done.");
+
+// The lines of a run whose payloads were both decrypted, configuration first.
+QStringList debugOf(std::initializer_list<QString> jobLines) {
+  QStringList lines{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
+                    kDecryptFirmware + kDecrypted};
+  for (const QString& line : jobLines) lines << line;
+  return lines;
+}
+
+const QString kUploading = QStringLiteral("Uploading firmware.");
+const QString kUploadDone = QStringLiteral("Upload firmware. Done.");
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool copyExecutable(const QString& from, const QString& to) {
+  return QFile::copy(from, to) &&
+         QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ReadOwner);
+}
+
+// Lets the continuations and redraws that the end of the job queued run.
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Staging)
+
+class FlashingJobTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void job_data();
+  void job();
+  void closingTheWizardStopsTheUploader();
+  void cleanup();
+
+ private:
+  void seal(const QByteArray& plain, const QString& sealedPath);
+  QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging);
+  WizardOperations operations(const std::optional<QString>& port,
+                              std::chrono::milliseconds watchdog, QFuture<void>& jobFuture);
+
+  QTemporaryDir sealed_;
+  QByteArray originalPath_;
+};
+
+void FlashingJobTest::initTestCase() {
+  QVERIFY(sealed_.isValid());
+  QVERIFY2(QFileInfo(QStringLiteral(NEMORA_PAYLOAD_TOOL)).isExecutable(), NEMORA_PAYLOAD_TOOL);
+  seal(kPlainConfig, sealed_.filePath(processValues().configFileName));
+  seal(kPlainFirmware, sealed_.filePath(processValues().firmwareFileName));
+  originalPath_ = qgetenv("PATH");
+}
+
+void FlashingJobTest::cleanup() {
+  qputenv("PATH", originalPath_);
+  processValues().uploadLog.clear();
+  processValues().uploadReturnCode.clear();
+}
+
+// Payloads are sealed by the payload tool: the keys are settings of the build.
+void FlashingJobTest::seal(const QByteArray& plain, const QString& sealedPath) {
+  const QString plainPath = sealedPath + QStringLiteral(".plain");
+  QVERIFY(writeFile(plainPath, plain));
+  QProcess tool;
+  tool.start(QStringLiteral(NEMORA_PAYLOAD_TOOL), {QStringLiteral("seal"), plainPath, sealedPath});
+  QVERIFY(tool.waitForFinished(kPatienceMs));
+  QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+           tool.readAllStandardError().constData());
+}
+
+QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Staging staging) {
+  const QString uploaderDir = temp.filePath(QStringLiteral("Nemora01FirmwareUpdater/avrdude"));
+  if (!QDir().mkpath(uploaderDir)) return {};
+  const auto& values = processValues();
+  for (const QString& name : {values.configFileName, values.firmwareFileName}) {
+    const bool missing = (staging == Staging::NoConfigPayload && name == values.configFileName) ||
+                         (staging == Staging::NoFirmwarePayload && name == values.firmwareFileName);
+    if (!missing && !QFile::copy(sealed_.filePath(name), uploaderDir + u'/' + name)) return {};
+  }
+  const QString standIn = QStringLiteral(NEMORA_STAND_IN);
+  if (staging != Staging::NoUploader &&
+      !copyExecutable(standIn, uploaderDir + QStringLiteral("/avrdude"))) {
+    return {};
+  }
+  if (staging == Staging::WindowsName &&
+      !copyExecutable(standIn, uploaderDir + QStringLiteral("/avrdude.exe"))) {
+    return {};
+  }
+  if (staging == Staging::ForeignOnPath) {
+    const QString binDir = temp.filePath(QStringLiteral("bin"));
+    if (!QDir().mkpath(binDir) ||
+        !copyExecutable(standIn, binDir + QStringLiteral("/avrdude.exe"))) {
+      return {};
+    }
+    qputenv("PATH", QFile::encodeName(binDir) + QDir::listSeparator().toLatin1() + originalPath_);
+  }
+  return uploaderDir;
+}
+
+WizardOperations FlashingJobTest::operations(const std::optional<QString>& port,
+                                             std::chrono::milliseconds watchdog,
+                                             QFuture<void>& jobFuture) {
+  WizardOperations ops;
+  ops.moveFiles = [] { return QtFuture::makeReadyFuture(); };
+  ops.checkFirmwareVersion = [] { return false; };
+  ops.openUnsupportedVersionDialog = [] {};
+  ops.recordPortsBefore = [](nemora::_MyStatefulWidgetState&) {};
+  ops.detectDevicePort = [port](nemora::_MyStatefulWidgetState& wizard) {
+    wizard.setState([&](WizardState& s) { s.devicePort = port; });
+  };
+  ops.uploadFirmware = [watchdog, &jobFuture](nemora::_MyStatefulWidgetState& wizard,
+                                              const std::optional<QString>& devicePort) {
+    jobFuture = watchdog == nemora::FlashingJob::kWatchdogInterval
+                    ? nemora::uploadFirmware(wizard, devicePort)
+                    : nemora::uploadFirmware(wizard, devicePort, watchdog);
+    return jobFuture;
+  };
+  return ops;
+}
+
+void FlashingJobTest::job_data() {
+  QTest::addColumn<QStringList>("script");
+  QTest::addColumn<bool>("hasPort");
+  QTest::addColumn<Staging>("staging");
+  QTest::addColumn<int>("watchdogMs");  // 0: the product's interval
+  // Seen when the script reaches "await": the state at the end of the marks.
+  QTest::addColumn<double>("streamEndRatio");
+  QTest::addColumn<QString>("streamEndMessage");
+  QTest::addColumn<QString>("startedAs");  // empty: no uploader ran
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("returnCode");
+  QTest::addColumn<QString>("header");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("next");
+  QTest::addColumn<bool>("back");
+  // Each captured DEBUG line must begin with the matching entry: the wording
+  // of an error report is the reporter's.
+  QTest::addColumn<QStringList>("debug");
+
+  const QString avrdude = QStringLiteral("avrdude");
+  const QStringList success = {QStringLiteral("exit 0")};
+  const auto progressRow = [&](const char* name, const QStringList& chunks, int markCount,
+                               double ratio, int dots) {
+    const QString writing = chunks.join(QString()).remove(QStringLiteral("chunk "));
+    QTest::newRow(name) << (chunks + marks(markCount) +
+                            QStringList{QStringLiteral("await %1"),
+                                        QStringLiteral("chunk  done\\n"), QStringLiteral("exit 0")})
+                        << true << Staging::StagedUploader << 0 << ratio
+                        << kMarks + QString(dots, u'.') << avrdude
+                        << writing + QString(markCount, u'#') + QStringLiteral(" done\n") +
+                               returnLine(0)
+                        << QStringLiteral("0") << kDone << kDoneMessage << true << false
+                        << debugOf({kUploading, kUploadDone});
+  };
+  const QStringList writing = {QStringLiteral("chunk Writing | ")};
+  progressRow("Writing and 50 marks end at 1.0 with one dot", writing, 50, 1.0, 1);
+  progressRow("first mark shows two dots", writing, 1, 0.51, 2);
+  progressRow("second mark shows three dots", writing, 2, 0.52, 3);
+  progressRow("third mark shows four dots", writing, 3, 0.53, 4);
+  progressRow("fourth mark shows five dots", writing, 4, 0.54, 5);
+  progressRow("fifth mark shows one dot", writing, 5, 0.55, 1);
+  progressRow("sixth mark shows two dots", writing, 6, 0.56, 2);
+  progressRow("Writing and a mark in one chunk", {QStringLiteral("chunk Writing | #")}, 0, 0.51, 2);
+  progressRow("many marks in one chunk count once", {QStringLiteral("chunk Writing | ###")}, 0,
+              0.51, 2);
+
+  const auto outcomeRow = [&](const char* name, const QStringList& chunks, int code,
+                              const QString& header, const QString& message, bool next, bool back,
+                              const QStringList& debug) {
+    const QString log = chunks.join(QString())
+                            .remove(QStringLiteral("chunk "))
+                            .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    QTest::newRow(name) << (chunks + QStringList{QStringLiteral("exit %1").arg(code)}) << true
+                        << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
+                        << log + returnLine(code) << QString::number(code) << header << message
+                        << next << back << debug;
+  };
+  const QStringList clean = {QStringLiteral("chunk avrdude: 1024 bytes of flash written\\n")};
+  const QString notResponding = QStringLiteral("chunk avrdude: programmer is not responding\\n");
+  const QString lost = QStringLiteral("chunk avrdude: ser_recv(): Device not configured\\n");
+  const QString sync =
+      QStringLiteral("chunk avrdude: protocol expects sync byte 0x14 but got 0x6d\\n");
+  const QStringList failedDebug = debugOf({kUploading});
+  outcomeRow("row 1: exit 1 with a clean log", clean, 1, kDone, kDoneMessage, false, true,
+             failedDebug);
+  outcomeRow("row 1 before the phrases", {notResponding}, 1, kDone, kDoneMessage, false, true,
+             failedDebug);
+  outcomeRow(
+      "row 2: connection lost", {lost}, 0, kFailed,
+      QStringLiteral(
+          "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。"),
+      false, true, failedDebug);
+  outcomeRow(
+      "row 2 before row 4", {notResponding, lost}, 0, kFailed,
+      QStringLiteral(
+          "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。"),
+      false, true, failedDebug);
+  outcomeRow("row 3: old uploader", {sync}, 0, kFailed,
+             QStringLiteral(
+                 "古いavrdudeのバージョンです。戻るボタンを押下しはじめからやり直してください。"),
+             false, true, failedDebug);
+  outcomeRow(
+      "row 4: not responding", {notResponding}, 0, kFailed,
+      QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。"),
+      false, true, failedDebug);
+  outcomeRow("row 5: clean log", clean, 0, kDone, kDoneMessage, true, false,
+             debugOf({kUploading, kUploadDone}));
+  outcomeRow("row 5: Error with a capital", {QStringLiteral("chunk Error count: 0\\n")}, 0, kDone,
+             kDoneMessage, true, false, debugOf({kUploading, kUploadDone}));
+  const QString writeFailed = QStringLiteral(
+      "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。");
+  outcomeRow("row 6: error in a log with exit 0",
+             {QStringLiteral("chunk ***failed;\\n"), QStringLiteral("chunk stk500 error\\n")}, 0,
+             kFailed, writeFailed, false, true, failedDebug);
+  outcomeRow("row 6: error split across chunks",
+             {QStringLiteral("chunk an err"), QStringLiteral("chunk or\\n")}, 0, kFailed,
+             writeFailed, false, true, failedDebug);
+
+  QTest::newRow("absent port") << success << false << Staging::StagedUploader << 0 << kUnchecked
+                               << QString() << QString()
+                               << QStringLiteral("未実行: ポート指定がNullのため") << QString()
+                               << kWriting << QString() << false << false << debugOf({kUploading});
+  const QString jobFailed = QStringLiteral("Unhandled error in the flashing job: ");
+  const QString jobFailureMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
+  QTest::newRow("missing configuration payload")
+      << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
+      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+  QTest::newRow("missing firmware payload")
+      << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
+      << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
+                     jobFailed};
+
+  QTest::newRow("Windows name starts first")
+      << success << true << Staging::WindowsName << 0 << kUnchecked << QString()
+      << QStringLiteral("avrdude.exe") << returnLine(0) << QStringLiteral("0") << kDone
+      << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+  QTest::newRow("an uploader on PATH is never started")
+      << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
+      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
+      << debugOf({kUploading, kUploadDone});
+  QTest::newRow("fallback start writes without the error header")
+      << (writing + marks(3) + success) << true << Staging::StagedUploader << 0 << kUnchecked
+      << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0)
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false
+      << debugOf({kUploading, kUploadDone});
+  QTest::newRow("no startable uploader")
+      << success << true << Staging::NoUploader << 0 << kUnchecked << QString() << QString()
+      << QString() << QString() << kErrorHeader
+      << QStringLiteral("戻るボタンを押下しはじめからやり直してください。") << false << true
+      << debugOf({kUploading});
+
+  QTest::newRow("bytes above 127 are decoded and the job goes on")
+      << QStringList{QStringLiteral("chunk C:\\\\Users\\\\\\xe3\\x81"),
+                     QStringLiteral("chunk \\x82\\n"), QStringLiteral("chunk bad \\x80 byte\\n"),
+                     QStringLiteral("exit 0")}
+      << true << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
+      << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) << QStringLiteral("0")
+      << kDone << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+  QTest::newRow("unfinished character at the end of the stream")
+      << QStringList{QStringLiteral("chunk end \\xe3"), QStringLiteral("exit 0")} << true
+      << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
+      << QStringLiteral("end \uFFFD") + returnLine(0) << QStringLiteral("0") << kDone
+      << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+
+  QTest::newRow("silent uploader is stopped by the watchdog")
+      << (writing + marks(1) + QStringList{QStringLiteral("hang")}) << true
+      << Staging::StagedUploader << 500 << kUnchecked << QString() << avrdude
+      << QStringLiteral("Writing | #\n書き込みツールが30秒間応答しなかったため停止しました。") +
+             returnLine(-1)
+      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << failedDebug;
+  QTest::newRow("crashed uploader is no success")
+      << (writing + marks(50) + QStringList{QStringLiteral("crash")}) << true
+      << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
+      << QStringLiteral("Writing | ") + QString(50, u'#') + returnLine(-1) << QStringLiteral("-1")
+      << kDone << kDoneMessage << false << true << failedDebug;
+}
+
+void FlashingJobTest::job() {
+  QFETCH(QStringList, script);
+  QFETCH(bool, hasPort);
+  QFETCH(Staging, staging);
+  QFETCH(int, watchdogMs);
+  QFETCH(double, streamEndRatio);
+  QFETCH(QString, streamEndMessage);
+  QFETCH(QString, startedAs);
+  QFETCH(QString, log);
+  QFETCH(QString, returnCode);
+  QFETCH(QString, header);
+  QFETCH(QString, message);
+  QFETCH(bool, next);
+  QFETCH(bool, back);
+  QFETCH(QStringList, debug);
+
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  processValues().tempDirPath = temp.path();
+  const QString uploaderDir = stageWorkingDirectory(temp, staging);
+  QVERIFY(!uploaderDir.isEmpty());
+  const QString go = temp.filePath(QStringLiteral("go"));
+  const QString record = temp.filePath(QStringLiteral("record"));
+  QVERIFY(writeFile(temp.filePath(QStringLiteral("script")),
+                    script.join(u'\n').replace(QStringLiteral("%1"), go).toUtf8()));
+  qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(temp.filePath(QStringLiteral("script"))));
+  qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(record));
+
+  const std::optional<QString> port = hasPort ? std::optional(kPort) : std::nullopt;
+  const auto watchdog = watchdogMs == 0 ? nemora::FlashingJob::kWatchdogInterval
+                                        : std::chrono::milliseconds(watchdogMs);
+  QFuture<void> jobFuture;
+  nemora::_MyStatefulWidgetState wizard(operations(port, watchdog, jobFuture));
+  QStringList headersSeen;
+  connect(&wizard, &nemora::_MyStatefulWidgetState::redrawRequested, this,
+          [&] { headersSeen << wizard.state().writeHeaderText; });
+  for (int step = 0; step < 3; ++step) wizard.onNextPressed();
+  QCOMPARE(wizard.state().currentStep, 3);
+
+  test_support::StdoutCapture capture;
+  wizard.onNextPressed();
+  QCOMPARE(wizard.state().currentStep, 4);
+  if (!std::isnan(streamEndRatio)) {
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(go + QStringLiteral(".waiting")), kPatienceMs);
+    QVERIFY(qAbs(wizard.state().progressRatio - streamEndRatio) < 1e-9);
+    QCOMPARE(wizard.state().writeMessage, streamEndMessage);
+    QVERIFY(writeFile(go, "go"));
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(jobFuture.isFinished(), kPatienceMs);
+  settle();
+  const QStringList debugLines = capture.finishDebugLines();
+
+  const WizardState& state = wizard.state();
+  QCOMPARE(processValues().uploadLog, log);
+  QCOMPARE(processValues().uploadReturnCode, returnCode);
+  QCOMPARE(state.writeHeaderText, header);
+  QCOMPARE(state.writeMessage, message);
+  QCOMPARE(state.nextEnabled, next);
+  QCOMPARE(state.backEnabled, back);
+  QCOMPARE(debugLines.size(), debug.size());
+  for (qsizetype i = 0; i < debug.size(); ++i) {
+    QVERIFY2(debugLines[i].startsWith(debug[i]), qPrintable(debugLines[i]));
+  }
+  if (header != kErrorHeader) QVERIFY(!headersSeen.contains(kErrorHeader));
+
+  // The configuration is decrypted before the firmware.
+  const QString config = uploaderDir + QStringLiteral("/avrdude.conf");
+  const QString firmware = uploaderDir + QStringLiteral("/Nemora01_V1100.hex");
+  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload);
+  QCOMPARE(readFile(firmware) == kPlainFirmware,
+           staging != Staging::NoConfigPayload && staging != Staging::NoFirmwarePayload);
+  if (staging == Staging::NoConfigPayload) QVERIFY(!QFileInfo::exists(firmware));
+
+  QCOMPARE(QFileInfo::exists(record), !startedAs.isEmpty());
+  if (startedAs.isEmpty()) return;
+  QStringList started = QString::fromLocal8Bit(readFile(record)).split(u'\n');
+  QCOMPARE(started.takeLast(), QString());
+  QCOMPARE(QDir(started.takeFirst()).canonicalPath(), QDir(uploaderDir).canonicalPath());
+  QCOMPARE(QFileInfo(started.takeFirst()).fileName(), startedAs);
+  QCOMPARE(started,
+           (QStringList{"-Cavrdude.conf", "-v", "-V", "-patmega3208", "-carduino", "-P" + kPort,
+                        "-b115200", "-D", "-Uflash:w:Nemora01_V1100.hex:i"}));
+}
+
+// Two uploaders on one port must never happen: a job that goes away takes
+// its uploader with it.
+void FlashingJobTest::closingTheWizardStopsTheUploader() {
+  if (!QFileInfo::exists(QStringLiteral("/proc/self"))) QSKIP("needs /proc to see the uploader");
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  processValues().tempDirPath = temp.path();
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader).isEmpty());
+  const QString script = temp.filePath(QStringLiteral("script"));
+  QVERIFY(writeFile(script, "chunk Writing | \nchunk #\nhang\n"));
+  qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(script));
+  qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(temp.filePath(QStringLiteral("record"))));
+
+  QFuture<void> jobFuture;
+  auto wizard = std::make_unique<nemora::_MyStatefulWidgetState>(
+      operations(kPort, nemora::FlashingJob::kWatchdogInterval, jobFuture));
+  jobFuture = nemora::uploadFirmware(*wizard, kPort);
+  QTRY_COMPARE_WITH_TIMEOUT(processValues().uploadLog, QStringLiteral("Writing | #"), kPatienceMs);
+  const auto uploader = wizard->findChild<QProcess*>();
+  QVERIFY(uploader);
+  const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
+  QVERIFY(QFileInfo::exists(proc));
+
+  wizard.reset();
+  QVERIFY(!QFileInfo::exists(proc));
+  QVERIFY(jobFuture.isCanceled());
+}
+
+QTEST_GUILESS_MAIN(FlashingJobTest)
+#include "tst_flashing_job.moc"

@@ -1,0 +1,94 @@
+// A scripted stand-in for the uploader. It records how it was started in the
+// file named by NEMORA_STAND_IN_RECORD (working directory, program, then one
+// argument a line), then follows the script named by NEMORA_STAND_IN_SCRIPT,
+// one command a line:
+//   chunk TEXT   write TEXT to the error stream (escapes \n, \r, \\ and \xHH)
+//   sleep MS     pause
+//   await FILE   create FILE.waiting, then wait until FILE exists
+//   hang         wait until stopped
+//   crash        end abnormally
+//   exit CODE    end with CODE
+// A script without exit ends with 0.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "uploader_stand_in_stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void die(const std::string& message) {
+  stand_in::writeErrorChunk("stand-in: " + message + "\n");
+  std::exit(121);
+}
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char kind = text[++i];
+    if (kind == 'n') {
+      out += '\n';
+    } else if (kind == 'r') {
+      out += '\r';
+    } else if (kind == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += kind;
+    }
+  }
+  return out;
+}
+
+void record(int argc, char** argv) {
+  const char* name = std::getenv("NEMORA_STAND_IN_RECORD");
+  if (!name) return;
+  std::ofstream out(name, std::ios::binary);
+  out << fs::current_path().string() << '\n';
+  for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
+}
+
+void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  record(argc, argv);
+  const char* scriptName = std::getenv("NEMORA_STAND_IN_SCRIPT");
+  if (!scriptName) die("NEMORA_STAND_IN_SCRIPT is not set");
+  std::ifstream script(scriptName, std::ios::binary);
+  if (!script) die(std::string("cannot open ") + scriptName);
+  std::string line;
+  while (std::getline(script, line)) {
+    const size_t space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::string operand = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (command == "chunk") {
+      stand_in::writeErrorChunk(unescape(operand));
+      stand_in::waitUntilErrorStreamRead();
+    } else if (command == "sleep") {
+      sleepMs(std::stol(operand));
+    } else if (command == "await") {
+      std::ofstream(operand + ".waiting").put('\n');
+      while (!fs::exists(operand)) sleepMs(5);
+    } else if (command == "hang") {
+      for (;;) sleepMs(1000);
+    } else if (command == "crash") {
+      std::abort();
+    } else if (command == "exit") {
+      return std::stoi(operand);
+    } else if (!command.empty()) {
+      die("unknown command " + command);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,124 @@
+// Looks at the host's window from another process, as the tests need it:
+//   state               prints the window's visibility, screen rectangle,
+//                       client size and screen origin, and its view's size
+//   send MSG [W [L]]    sends a message and prints the result
+//   post MSG [W [L]]    posts a message
+//   resize W H          resizes the window
+//   launch EXE TAIL     starts EXE with the command line "EXE" TAIL, where
+//                       \uXXXX in TAIL stands for that UTF-16 unit (so that a
+//                       test can pass an unpaired surrogate), waits for it and
+//                       exits with its exit code
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+constexpr wchar_t kHostWindowClass[] = L"TESSEL_RUNNER_WIN32_WINDOW";
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+std::uintptr_t Number(const wchar_t* text) { return std::wcstoull(text, nullptr, 0); }
+
+HWND HostWindow() { return FindWindowW(kHostWindowClass, nullptr); }
+
+int PrintState(HWND window) {
+  RECT frame{};
+  RECT client{};
+  GetWindowRect(window, &frame);
+  GetClientRect(window, &client);
+  POINT clientOrigin{0, 0};
+  ClientToScreen(window, &clientOrigin);
+  RECT view{};
+  const HWND content = GetWindow(window, GW_CHILD);
+  if (content != nullptr) {
+    GetClientRect(content, &view);
+  }
+  std::printf("visible=%d\n", IsWindowVisible(window) ? 1 : 0);
+  std::printf("window=%ld,%ld %ldx%ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+  std::printf("client=%ldx%ld\n", client.right, client.bottom);
+  std::printf("client-origin=%ld,%ld\n", clientOrigin.x, clientOrigin.y);
+  std::printf("view=%ldx%ld\n", view.right, view.bottom);
+  return 0;
+}
+
+std::wstring Unescape(const std::wstring& text) {
+  std::wstring result;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text.compare(index, 2, L"\\u") == 0 && index + 6 <= text.size()) {
+      result += static_cast<wchar_t>(std::wcstoul(text.substr(index + 2, 4).c_str(), nullptr, 16));
+      index += 5;
+    } else {
+      result += text[index];
+    }
+  }
+  return result;
+}
+
+int Launch(const wchar_t* program, const wchar_t* tail) {
+  std::wstring commandLine = std::wstring(L"\"") + program + L"\"";
+  if (*tail != L'\0') {
+    commandLine += L" " + Unescape(tail);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
+    return 125;
+  }
+  const Handle processHandle(process.hProcess);
+  const Handle threadHandle(process.hThread);
+  WaitForSingleObject(processHandle.get(), INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(processHandle.get(), &exitCode);
+  std::printf("exit=%lu\n", exitCode);
+  return static_cast<int>(exitCode);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"launch" && argc >= 3) {
+    return Launch(argv[2], argc >= 4 ? argv[3] : L"");
+  }
+
+  const HWND window = HostWindow();
+  if (window == nullptr) {
+    std::fprintf(stderr, "no host window\n");
+    return 2;
+  }
+  if (command == L"state") {
+    return PrintState(window);
+  }
+  if ((command == L"send" || command == L"post") && argc >= 3) {
+    const UINT message = static_cast<UINT>(Number(argv[2]));
+    const WPARAM wparam = argc >= 4 ? Number(argv[3]) : 0;
+    const LPARAM lparam = argc >= 5 ? static_cast<LPARAM>(Number(argv[4])) : 0;
+    if (command == L"post") {
+      return PostMessageW(window, message, wparam, lparam) ? 0 : 1;
+    }
+    std::printf("result=%lld\n",
+                static_cast<long long>(SendMessageW(window, message, wparam, lparam)));
+    return 0;
+  }
+  if (command == L"resize" && argc >= 4) {
+    return SetWindowPos(window, nullptr, 0, 0, static_cast<int>(Number(argv[2])),
+                        static_cast<int>(Number(argv[3])),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  std::fprintf(stderr, "usage: window_probe state|send|post|resize|launch ...\n");
+  return 64;
+}

@@ -1,0 +1,137 @@
+// Walks through the installed updater's six steps by pressing its real
+// buttons, with a simulated Nemora01 whose cable it plugs in between steps 1
+// and 2. It saves a screenshot of every step and prints what the write step
+// showed. On success it presses Finish, which ends this process with 0.
+//
+// walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "serial_port/serial_port_plugin.h"
+#include "tessel/tessel_engine.h"
+#include "window_size/window_size_plugin.h"
+#include "wizard_driver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ControllerDeleter {
+  void operator()(TesselViewController_* controller) const {
+    TesselViewControllerDestroy(controller);
+  }
+};
+
+// A text that only the given step shows.
+struct Step {
+  const char* name;
+  QString marker;
+};
+
+const Step kSteps[] = {
+    {"step0", QStringLiteral("手順に従って進めてください。")},
+    {"step1", QStringLiteral("ツルを開いてNemora01の電源を入れてください。")},
+    {"step2", QStringLiteral("Nemora01の本体のUSB端子にケーブルを接続してください。")},
+    {"step3", QStringLiteral("Nemora01を検出")},
+    {"step4", QStringLiteral("詳細表示")},
+    {"step5", QStringLiteral("ファームウェアのアップデートが完了しました！")},
+};
+
+const QString kNext = QStringLiteral("次へ");
+const QString kBack = QStringLiteral("戻る");
+const QString kFinish = QStringLiteral("終了");
+
+void say(const QString& line) {
+  std::fputs(qPrintable(line + u'\n'), stdout);
+  std::fflush(stdout);
+}
+
+int fail(const QString& why) {
+  say(QStringLiteral("walkthrough: FAIL: ") + why);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList arguments = application.arguments();
+  if (arguments.size() != 4) {
+    std::fputs("usage: walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n", stderr);
+    return 2;
+  }
+  const QDir bundle(arguments[1]);
+  const QDir shots(arguments[2]);
+  const pid_t simulator = static_cast<pid_t>(arguments[3].toLongLong());
+  QDir().mkpath(shots.path());
+
+  const QByteArray assets = bundle.filePath(QStringLiteral("data/tessel_assets")).toUtf8();
+  const QByteArray icuData = bundle.filePath(QStringLiteral("data/icudtl.dat")).toUtf8();
+  const QByteArray library = bundle.filePath(QStringLiteral("data/app.so")).toUtf8();
+  TesselEngineProperties properties{};
+  properties.assets_path = assets.constData();
+  properties.icu_data_path = icuData.constData();
+  properties.application_library_path = library.constData();
+  TesselEngineRef engine = TesselEngineCreate(&properties);
+  if (!engine) return fail(QStringLiteral("the engine could not be created"));
+  std::unique_ptr<TesselViewController_, ControllerDeleter> controller(
+      TesselViewControllerCreate(1280, 720, engine));
+  if (!controller) return fail(QStringLiteral("the view could not be created"));
+  SerialPortPluginRegisterWithRegistrar(
+      TesselEngineGetPluginRegistrar(engine, SERIAL_PORT_PLUGIN_NAME));
+  WindowSizePluginRegisterWithRegistrar(
+      TesselEngineGetPluginRegistrar(engine, WINDOW_SIZE_PLUGIN_NAME));
+  TesselViewRef viewRef = TesselViewControllerGetView(controller.get());
+  TesselViewShowWindow(viewRef);
+  QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
+  const WizardDriver wizard(window);
+
+  const auto reach = [&](int step) {
+    if (!wizard.waitFor(kSteps[step].marker, 20s)) return false;
+    const QString shot = shots.filePath(QString::fromLatin1(kSteps[step].name) + ".png");
+    if (!wizard.screenshot(shot)) return false;
+    say(QStringLiteral("walkthrough: %1 shown, %2").arg(kSteps[step].name, shot));
+    return true;
+  };
+
+  for (int step = 0; step < 3; ++step) {
+    if (!reach(step)) return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
+    if (step == 2) {
+      // The cable goes into the glasses now; the simulator adds its port.
+      ::kill(simulator, SIGUSR1);
+      QTest::qWait(500);
+    }
+    if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+  }
+  if (!reach(3)) return fail(QStringLiteral("step3 was not shown"));
+  if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
+    return fail(QStringLiteral("the device was not detected"));
+  }
+  if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
+  if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
+
+  // The write ends when one of the buttons becomes usable again.
+  QElapsedTimer writing;
+  writing.start();
+  while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
+    if (writing.elapsed() > 180000) return fail(QStringLiteral("the write never ended"));
+    QTest::qWait(100);
+  }
+  if (!reach(4)) return fail(QStringLiteral("step4 could not be captured"));
+  for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
+
+  if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
+  wizard.click(kNext, 5s);
+  if (!reach(5)) return fail(QStringLiteral("step5 was not shown"));
+  say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
+  wizard.click(kFinish, 5s);
+  QTest::qWait(5000);
+  return fail(QStringLiteral("Finish did not end the program"));
+}

@@ -1,0 +1,91 @@
+#include "wizard_driver.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+
+namespace {
+
+void walk(QAccessibleInterface* node, const std::function<void(QAccessibleInterface*)>& visit) {
+  if (!node || node->state().invisible) return;
+  visit(node);
+  for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), visit);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeout.count()) return false;
+    QTest::qWait(50);
+  }
+  return true;
+}
+
+}  // namespace
+
+QStringList WizardDriver::visibleTexts() const {
+  QStringList texts;
+  walk(QAccessible::queryAccessibleInterface(&window_), [&texts](QAccessibleInterface* node) {
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Value}) {
+      const QString text = node->text(kind);
+      if (!text.isEmpty()) texts << text;
+    }
+  });
+  return texts;
+}
+
+bool WizardDriver::shows(const QString& text) const {
+  for (const QString& shown : visibleTexts()) {
+    if (shown.contains(text)) return true;
+  }
+  return false;
+}
+
+bool WizardDriver::waitFor(const QString& text, std::chrono::milliseconds timeout) const {
+  return waitUntil([&] { return shows(text); }, timeout);
+}
+
+QAbstractButton* WizardDriver::button(const QString& label) const {
+  QAbstractButton* found = nullptr;
+  walk(QAccessible::queryAccessibleInterface(&window_), [&](QAccessibleInterface* node) {
+    if (found || node->role() != QAccessible::Button || node->text(QAccessible::Name) != label) {
+      return;
+    }
+    found = qobject_cast<QAbstractButton*>(node->object());
+  });
+  return found;
+}
+
+bool WizardDriver::isEnabled(const QString& label) const {
+  QAbstractButton* target = button(label);
+  return target && target->isEnabled();
+}
+
+bool WizardDriver::click(const QString& label, std::chrono::milliseconds timeout) const {
+  if (!waitUntil([&] { return isEnabled(label); }, timeout)) return false;
+  QAbstractButton* target = button(label);
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  return true;
+}
+
+bool WizardDriver::screenshot(const QString& path) const {
+  QTest::qWait(100);  // let pictures that load asynchronously arrive
+  const QImage image = window_.grab().toImage();
+  if (image.isNull()) return false;
+  const QRgb first = image.pixel(0, 0);
+  bool varied = false;
+  for (int y = 0; y < image.height() && !varied; y += 3) {
+    for (int x = 0; x < image.width(); x += 3) {
+      if (image.pixel(x, y) != first) {
+        varied = true;
+        break;
+      }
+    }
+  }
+  return varied && image.save(path);
+}

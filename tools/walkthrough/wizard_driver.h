@@ -1,0 +1,34 @@
+// Reads and operates the wizard the way a screen reader user does: through
+// the accessibility tree of the real window, with real mouse clicks.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+class QAbstractButton;
+class QWidget;
+
+class WizardDriver {
+ public:
+  explicit WizardDriver(QWidget& window) : window_(window) {}
+
+  // The names of every visible element, in tree order.
+  QStringList visibleTexts() const;
+  bool shows(const QString& text) const;
+
+  // Waits, running the event loop, until the text is shown. False on timeout.
+  bool waitFor(const QString& text, std::chrono::milliseconds timeout) const;
+
+  // The visible button with this label, or null.
+  QAbstractButton* button(const QString& label) const;
+  bool isEnabled(const QString& label) const;
+  // Waits until the button is shown and enabled, then clicks it.
+  bool click(const QString& label, std::chrono::milliseconds timeout) const;
+
+  // Saves the window as it is drawn now; false when the capture is blank.
+  bool screenshot(const QString& path) const;
+
+ private:
+  QWidget& window_;
+};
