@@ -47,6 +47,7 @@ const Step kSteps[] = {
 const QString kNext = QStringLiteral("次へ");
 const QString kBack = QStringLiteral("戻る");
 const QString kFinish = QStringLiteral("終了");
+const QString kDetails = QStringLiteral("詳細表示");
 
 void say(const QString& line) {
   std::fputs(qPrintable(line + u'\n'), stdout);
@@ -114,18 +115,26 @@ int main(int argc, char** argv) {
   if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
     return fail(QStringLiteral("the device was not detected"));
   }
+  QElapsedTimer writing;
+  writing.start();
   if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
   if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
 
   // The write ends when one of the buttons becomes usable again.
-  QElapsedTimer writing;
-  writing.start();
   while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
     if (writing.elapsed() > 180000) return fail(QStringLiteral("the write never ended"));
-    QTest::qWait(100);
+    QTest::qWait(20);
   }
-  if (!reach(4)) return fail(QStringLiteral("step4 could not be captured"));
+  say(QStringLiteral("walkthrough: the write took %1 ms").arg(writing.elapsed()));
+  say(QStringLiteral("walkthrough: Next %1, Back %2")
+          .arg(wizard.isEnabled(kNext) ? "enabled" : "disabled",
+               wizard.isEnabled(kBack) ? "enabled" : "disabled"));
   for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
+  if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was not found"));
+  if (!reach(4)) return fail(QStringLiteral("step4 could not be captured"));
+  const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
+  if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
+  say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
 
   if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
   wizard.click(kNext, 5s);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -50,15 +51,46 @@ bool WizardDriver::waitFor(const QString& text, std::chrono::milliseconds timeou
   return waitUntil([&] { return shows(text); }, timeout);
 }
 
-QAbstractButton* WizardDriver::button(const QString& label) const {
-  QAbstractButton* found = nullptr;
-  walk(QAccessible::queryAccessibleInterface(&window_), [&](QAccessibleInterface* node) {
-    if (found || node->role() != QAccessible::Button || node->text(QAccessible::Name) != label) {
-      return;
-    }
-    found = qobject_cast<QAbstractButton*>(node->object());
+namespace {
+
+QWidget* findWidget(QWidget& window, QAccessible::Role role, const QString& name) {
+  QWidget* found = nullptr;
+  walk(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface* node) {
+    if (found || node->role() != role) return;
+    if (!name.isNull() && node->text(QAccessible::Name) != name) return;
+    found = qobject_cast<QWidget*>(node->object());
   });
   return found;
+}
+
+}  // namespace
+
+QAbstractButton* WizardDriver::button(const QString& label) const {
+  return qobject_cast<QAbstractButton*>(findWidget(window_, QAccessible::Button, label));
+}
+
+bool WizardDriver::toggle(const QString& name, std::chrono::milliseconds timeout) const {
+  QWidget* target = nullptr;
+  if (!waitUntil([&] { return (target = findWidget(window_, QAccessible::CheckBox, name)); },
+                 timeout)) {
+    return false;
+  }
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  return true;
+}
+
+bool WizardDriver::saveEditableText(const QString& path) const {
+  QString text;
+  bool found = false;
+  walk(QAccessible::queryAccessibleInterface(&window_), [&](QAccessibleInterface* node) {
+    if (found || node->role() != QAccessible::EditableText) return;
+    if (QAccessibleTextInterface* content = node->textInterface()) {
+      text = content->text(0, content->characterCount());
+      found = true;
+    }
+  });
+  QFile file(path);
+  return found && file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
 }
 
 bool WizardDriver::isEnabled(const QString& label) const {

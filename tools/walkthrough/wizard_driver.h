@@ -26,6 +26,12 @@ class WizardDriver {
   // Waits until the button is shown and enabled, then clicks it.
   bool click(const QString& label, std::chrono::milliseconds timeout) const;
 
+  // Clicks the switch with this name.
+  bool toggle(const QString& name, std::chrono::milliseconds timeout) const;
+
+  // Writes the text of the visible editable text box (the log) to a file.
+  bool saveEditableText(const QString& path) const;
+
   // Saves the window as it is drawn now; false when the capture is blank.
   bool screenshot(const QString& path) const;
 
