@@ -1,73 +1,95 @@
 #include "window_size/window_size_plugin.h"
 
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
+#include <exception>
+#include <memory>
+#include <optional>
+
 #include "tessel/plugin_registrar.h"
+#include "top_level_window.h"
+
+#if defined(_WIN32)
+#include "top_level_window_win32.h"
+#else
+#include "top_level_window_qt.h"
+#endif
 
 namespace {
 
-// The values are the frame of the window, decorations included; Qt sizes
-// the client area, so the decorations are taken off where they are known.
-QSize frameExtra(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {frame.width() - client.width(), frame.height() - client.height()};
-}
+using window_size::TopLevelWindow;
+using window_size::WindowExtent;
+using window_size::WindowFrame;
 
-bool toNumbers(const QVariant& arguments, qsizetype count, QList<double>& out) {
+// The top-level window of the view that the registrar hands out, made anew
+// when the registrar hands out another view.
+struct WindowBinding {
+  QPointer<QWidget> view;
+  std::unique_ptr<TopLevelWindow> window;
+
+  TopLevelWindow& windowOf(QWidget& current) {
+    if (view != &current || !window) {
+#if defined(_WIN32)
+      window = std::make_unique<window_size::Win32TopLevelWindow>(
+          reinterpret_cast<HWND>(current.winId()));
+#else
+      window = std::make_unique<window_size::QtTopLevelWindow>(current);
+#endif
+      view = &current;
+    }
+    return *window;
+  }
+};
+
+std::optional<QList<double>> toNumbers(const QVariant& arguments, qsizetype count) {
   const QVariantList list = arguments.toList();
-  if (list.size() != count) return false;
+  if (list.size() != count) return std::nullopt;
+  QList<double> numbers;
   for (const QVariant& item : list) {
     bool ok = false;
-    out.append(item.toDouble(&ok));
-    if (!ok) return false;
+    numbers.append(item.toDouble(&ok));
+    if (!ok) return std::nullopt;
   }
-  return true;
+  return numbers;
 }
 
-int toExtent(double value, int extra) {
-  return value < 0 ? QWIDGETSIZE_MAX : qMax(0, qRound(value) - extra);
-}
-
-void handle(tessel::PluginRegistrar& registrar, const QString& method, const QVariant& arguments,
-            tessel::MethodResult& result) {
-  QWidget* window = registrar.topLevelWindow();
-  if (!window) {
+void handle(tessel::PluginRegistrar& registrar, WindowBinding& binding, const QString& method,
+            const QVariant& arguments, tessel::MethodResult& result) {
+  QWidget* view = registrar.topLevelWindow();
+  if (!view) {
     result.error(QStringLiteral("no-window"), QStringLiteral("The view has no window yet."));
     return;
   }
-  QList<double> numbers;
-  if (method == QLatin1String("setWindowTitle")) {
-    if (!arguments.canConvert<QString>()) {
-      result.error(QStringLiteral("bad-arguments"), QStringLiteral("A title text is expected."));
-      return;
-    }
-    window->setWindowTitle(arguments.toString());
-  } else if (method == QLatin1String("setWindowFrame")) {
-    if (!toNumbers(arguments, 4, numbers)) {
-      result.error(QStringLiteral("bad-arguments"),
-                   QStringLiteral("[left, top, width, height] is expected."));
-      return;
-    }
-    const QSize extra = frameExtra(*window);
-    window->move(qRound(numbers[0]), qRound(numbers[1]));
-    window->resize(qRound(numbers[2]) - extra.width(), qRound(numbers[3]) - extra.height());
-  } else if (method == QLatin1String("setWindowMinimumSize") ||
-             method == QLatin1String("setWindowMaximumSize")) {
-    if (!toNumbers(arguments, 2, numbers)) {
-      result.error(QStringLiteral("bad-arguments"), QStringLiteral("[width, height] is expected."));
-      return;
-    }
-    const QSize extra = frameExtra(*window);
-    const QSize size(toExtent(numbers[0], extra.width()), toExtent(numbers[1], extra.height()));
-    if (method == QLatin1String("setWindowMinimumSize")) {
-      window->setMinimumSize(size);
+  const auto badArguments = [&result](const char* expected) {
+    result.error(QStringLiteral("bad-arguments"), QLatin1String(expected));
+  };
+  try {
+    TopLevelWindow& window = binding.windowOf(*view);
+    if (method == QLatin1String("setWindowTitle")) {
+      if (!arguments.canConvert<QString>()) return badArguments("A title text is expected.");
+      window.setTitle(arguments.toString().toStdU16String());
+    } else if (method == QLatin1String("setWindowFrame")) {
+      const auto numbers = toNumbers(arguments, 4);
+      if (!numbers) return badArguments("[left, top, width, height] is expected.");
+      window.setFrame(WindowFrame{(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]});
+    } else if (method == QLatin1String("setWindowMinimumSize") ||
+               method == QLatin1String("setWindowMaximumSize")) {
+      const auto numbers = toNumbers(arguments, 2);
+      if (!numbers) return badArguments("[width, height] is expected.");
+      const WindowExtent size{(*numbers)[0], (*numbers)[1]};
+      if (method == QLatin1String("setWindowMinimumSize")) {
+        window.setMinimumSize(size);
+      } else {
+        window.setMaximumSize(size);
+      }
     } else {
-      window->setMaximumSize(size);
+      result.notImplemented();
+      return;
     }
-  } else {
-    result.notImplemented();
+  } catch (const std::exception& error) {
+    result.error(QStringLiteral("window-error"), QString::fromUtf8(error.what()));
     return;
   }
   result.success();
@@ -78,9 +100,11 @@ void handle(tessel::PluginRegistrar& registrar, const QString& method, const QVa
 void WindowSizePluginRegisterWithRegistrar(TesselPluginRegistrarRef ref) {
   tessel::PluginRegistrar* registrar = tessel::PluginRegistrar::fromRef(ref);
   if (!registrar) return;
+  auto binding = std::make_shared<WindowBinding>();
   registrar->setMethodCallHandler(
       QStringLiteral(WINDOW_SIZE_PLUGIN_CHANNEL),
-      [registrar](const QString& method, const QVariant& arguments, tessel::MethodResult& result) {
-        handle(*registrar, method, arguments, result);
+      [registrar, binding](const QString& method, const QVariant& arguments,
+                           tessel::MethodResult& result) {
+        handle(*registrar, *binding, method, arguments, result);
       });
 }

@@ -1,0 +1,112 @@
+// The window-size plug-in's Windows side on a host window that holds a child
+// view, run inside window_size_scenarios.exe under Wine at several display
+// scales (Wine's LogPixels setting).
+#include <QtTest>
+
+#include "wine_harness.h"
+
+namespace {
+
+const QString kScenarios = QStringLiteral("window_size_scenarios.exe");
+const QString kDesktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
+
+const QStringList kEntryRequests{"title:Nemora01 Update App ver.1.0.0", "frame:200,100,900,750",
+                                 "minimum:900,750", "maximum:-1,-1"};
+
+bool setLogPixels(const QStringList& change) {
+  QProcess reg;
+  reg.setStandardErrorFile(QProcess::nullDevice());
+  reg.start(wine::launcher(), QStringList{"reg"} + change);
+  return reg.waitForFinished(60000) && reg.exitCode() == 0;
+}
+
+QStringList lines(const QByteArray& output) {
+  return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class TestWindowsWindowSize : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    const QString missing = wine::missingPrerequisite();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+  }
+
+  void cleanup() {
+    // Back to Wine's default of 96 for every later test.
+    setLogPixels({"delete", kDesktopKey, "/v", "LogPixels", "/f"});
+  }
+
+  void requests_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList entryThenResizes =
+        kEntryRequests + QStringList{"show:title",     "show:window", "show:limits",
+                                     "resize:400,300", "show:window", "resize:1600,1000",
+                                     "show:window"};
+    QTest::newRow("the entry's requests at 96 DPI: no smaller, larger without limit")
+        << 96 << entryThenResizes
+        << QStringList{"dpi=96",
+                       "title=Nemora01 Update App ver.1.0.0",
+                       "window=200,100 900x750",
+                       "min_track=900x750",
+                       "max_track=system",
+                       "window=200,100 900x750",
+                       "window=200,100 1600x1000"};
+    QTest::newRow("the entry's requests at 120 DPI: logical units, truncated like the host")
+        << 120 << entryThenResizes
+        << QStringList{"dpi=120",
+                       "title=Nemora01 Update App ver.1.0.0",
+                       "window=250,125 1125x937",
+                       "min_track=1125x937",
+                       "max_track=system",
+                       "window=250,125 1125x937",
+                       "window=250,125 1600x1000"};
+    QTest::newRow("a title outside ASCII")
+        << 96 << QStringList{"title:ファームウェア更新 ver.1.0.0", "show:title"}
+        << QStringList{"dpi=96", "title=ファームウェア更新 ver.1.0.0"};
+    QTest::newRow("a minimum above the present size grows the window at once")
+        << 96 << QStringList{"frame:200,100,400,300", "minimum:900,750", "show:window"}
+        << QStringList{"dpi=96", "window=200,100 900x750"};
+    QTest::newRow("a maximum below the present size shrinks it and bounds later resizes")
+        << 96 << QStringList{"frame:200,100,900,750", "maximum:640,480", "show:window",
+                             "resize:1600,1000",      "show:window",     "show:limits"}
+        << QStringList{"dpi=96", "window=200,100 640x480", "window=200,100 640x480",
+                       "min_track=system", "max_track=640x480"};
+    QTest::newRow("-1 leaves that direction to the system")
+        << 96 << QStringList{"minimum:-1,750", "maximum:1000,-1", "show:limits"}
+        << QStringList{"dpi=96", "min_track=systemx750", "max_track=1000xsystem"};
+    QTest::newRow("released, the plug-in's side gives the limits back")
+        << 96 << QStringList{"frame:200,100,900,750", "minimum:900,750", "release",
+                             "show:limits",           "resize:400,300",  "show:window"}
+        << QStringList{"dpi=96", "min_track=system", "max_track=system", "window=200,100 400x300"};
+    QTest::newRow("requests after the window has gone fail and say why")
+        << 96 << QStringList{"minimum:900,750", "close", "title:late", "frame:0,0,10,10"}
+        << QStringList{"dpi=96", "error=The window that holds the view no longer exists.",
+                       "error=The window that holds the view no longer exists."};
+  }
+
+  void requests() {
+    QFETCH(int, dpi);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    if (dpi != 96) {
+      QVERIFY(setLogPixels({"add", kDesktopKey, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                            QString::number(dpi), "/f"}));
+    }
+    const wine::Session session(QStringLiteral("window_size"));
+    const wine::Result result = session.run(kScenarios, steps);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(lines(result.output), expected);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsWindowSize)
+#include "tst_windows_window_size.moc"
