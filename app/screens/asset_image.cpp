@@ -20,7 +20,17 @@ AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaW
   setFixedHeight(areaHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&watcher_, &QFutureWatcher<QByteArray>::finished, this, &AssetImage::onLoaded);
-  watcher_.setFuture(bundle.load(key_));
+  bundle_ = std::make_unique<tessel::AssetBundle>(bundle);
+}
+
+void AssetImage::showEvent(QShowEvent* event) {
+  // Pictures of steps that are not shown yet are read and decoded only when
+  // they first appear, so that start-up does not wait for them.
+  if (bundle_) {
+    watcher_.setFuture(bundle_->load(key_));
+    bundle_.reset();
+  }
+  QWidget::showEvent(event);
 }
 
 QSize AssetImage::sizeHint() const { return area_; }

@@ -5,10 +5,9 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
-namespace tessel {
-class AssetBundle;
-}
+#include "tessel/app.h"
 
 namespace nemora {
 
@@ -34,6 +33,7 @@ class AssetImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void onLoaded();
@@ -43,6 +43,8 @@ class AssetImage : public QWidget {
   QString description_;
   QImage image_;
   QFutureWatcher<QByteArray> watcher_;
+  // Set until the picture is first shown and its loading starts.
+  std::unique_ptr<tessel::AssetBundle> bundle_;
 };
 
 }  // namespace nemora
