@@ -25,9 +25,8 @@ void main() {
     tessel::runApp(std::make_unique<nemora::MyApp>(nemora::productOperations(),
                                                    tessel::AssetBundle::fromEngine()));
   };
-  nemora::runMain(services).onFailed([] {
-    nemora::reportUnhandledError(QStringLiteral("start-up"), std::current_exception());
-  });
+  nemora::runMain(services).onFailed(
+      [] { nemora::reportUnhandledError(QStringLiteral("start-up"), std::current_exception()); });
 }
 
 }  // namespace

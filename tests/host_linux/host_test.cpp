@@ -63,7 +63,8 @@ class HostTest : public QObject {
     QCOMPARE(host.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("app.so")), qPrintable(errors));
-    QVERIFY(errors.contains(QStringLiteral("nemora01_firmware_update_app: the engine could not be created")));
+    QVERIFY(errors.contains(
+        QStringLiteral("nemora01_firmware_update_app: the engine could not be created")));
   }
 };
 

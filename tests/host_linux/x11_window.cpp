@@ -18,8 +18,7 @@ QString windowTitle(Display* display, Window window) {
 
 bool isViewable(Display* display, Window window) {
   XWindowAttributes attributes;
-  return XGetWindowAttributes(display, window, &attributes) &&
-         attributes.map_state == IsViewable;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 std::optional<Window> search(Display* display, Window parent, const QString& title) {
