@@ -2,9 +2,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../support/captured_stdout.h"
 #include "entry.h"
 #include "process_values.h"
+#include "stdout_capture.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ class EntryTest : public QObject {
   void failedWindowRequestsAreReportedAndStartUpGoesOn() {
     Recorder recorder;
     recorder.failWindowRequests = true;
-    CapturedStdout out;
+    test_support::StdoutCapture out;
     QFuture<void> done = nemora::runMain(recorder.services());
     QTRY_VERIFY(done.isFinished());
     QCOMPARE(recorder.events.last(), QStringLiteral("runApp"));

@@ -3,13 +3,14 @@
 #include <QTest>
 #include <memory>
 
-#include "../support/captured_stdout.h"
 #include "process_values.h"
+#include "stdout_capture.h"
 #include "step_controller.h"
 
 using nemora::_MyStatefulWidgetState;
 using nemora::WizardOperations;
 using nemora::WizardState;
+using test_support::StdoutCapture;
 
 namespace {
 
@@ -168,7 +169,7 @@ class StepControllerTest : public QObject {
     });
     const WizardState before = wizard.state();
 
-    CapturedStdout out;
+    StdoutCapture out;
     action == QLatin1String("next") ? wizard.onNextPressed() : wizard.onBackPressed();
     const QStringList lines = out.lines();
 
@@ -214,7 +215,7 @@ class StepControllerTest : public QObject {
     FakeOperations fake;
     _MyStatefulWidgetState wizard(fake.make());
     QSignalSpy redraws(&wizard, &_MyStatefulWidgetState::redrawRequested);
-    CapturedStdout out;
+    StdoutCapture out;
     wizard.onNextPressed();  // two state updates: the ratio and the step
     QCOMPARE(wizard.state().currentStep, 1);
     QCOMPARE(redraws.count(), 0);
@@ -227,7 +228,7 @@ class StepControllerTest : public QObject {
     FakeOperations fake;
     _MyStatefulWidgetState wizard(fake.make());
     wizard.setState([](WizardState& s) { s = busyState(3); });
-    CapturedStdout out;
+    StdoutCapture out;
     wizard.onNextPressed();
     QCOMPARE(wizard.state().currentStep, 4);
     QCOMPARE(wizard.state().backEnabled, false);
@@ -252,7 +253,7 @@ class StepControllerTest : public QObject {
 
     QTest::qWait(1);
     QSignalSpy redraws(&wizard, &_MyStatefulWidgetState::redrawRequested);
-    CapturedStdout out;
+    StdoutCapture out;
     wizard.onNextPressed();
     QCOMPARE(wizard.state().currentStep, 1);
     QCOMPARE(wizard.state().progressRatio, 0.3);  // what ran before the error stays

@@ -394,7 +394,7 @@ void FlashingJobTest::job() {
   }
   QTRY_VERIFY_WITH_TIMEOUT(jobFuture.isFinished(), kPatienceMs);
   settle();
-  const QStringList debugLines = capture.finishDebugLines();
+  const QStringList debugLines = capture.finish().debugLines();
 
   const WizardState& state = wizard.state();
   QCOMPARE(processValues().uploadLog, log);

@@ -14,6 +14,7 @@
 #include "stdout_capture.h"
 
 using namespace payload_test;
+using test_support::StdoutCapture;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "stdout_capture.h"
 
 using namespace payload_test;
+using test_support::StdoutCapture;
 
 class TestAssetStaging : public QObject {
   Q_OBJECT
@@ -59,7 +60,7 @@ void TestAssetStaging::freshTemporaryDirectoryGetsExactlyTheStagedFiles() {
   StdoutCapture capture;
   const auto staged = nemora::moveFiles(bundle_->bundle());
   const bool finished = waitFor(staged);
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
   QVERIFY(finished);
   QCOMPARE(failureOf(staged), QString());
 
@@ -139,7 +140,7 @@ void TestAssetStaging::debugLineKeepsTheTemporaryDirectoryAsGiven() {
       nemora::saveFileFromAssets(bundle_->bundle(), QStringLiteral("avrdude/Windows/avrdude.exe"),
                                  QStringLiteral("avrdude/avrdude.exe"));
   const bool finished = waitFor(written);
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
   QVERIFY(QDir::setCurrent(previous));
   QVERIFY(finished);
   QCOMPARE(failureOf(written), QString());
@@ -178,7 +179,7 @@ void TestAssetStaging::failsWithoutATemporaryDirectory() {
   StdoutCapture capture;
   auto staged = nemora::moveFiles(bundle_->bundle());
   QVERIFY(waitFor(staged));
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
   QVERIFY(failureOf(staged).contains(QStringLiteral("tempDirPath")));
   QCOMPARE(lines, QStringList());
 }

@@ -14,6 +14,7 @@
 #include "stdout_capture.h"
 
 using namespace payload_test;
+using test_support::StdoutCapture;
 
 namespace {
 
@@ -70,7 +71,7 @@ void TestDecryptFile::writesThePlainFileNextToThePayload() {
   StdoutCapture capture;
   auto done = nemora::decryptFile(kInput, kOutput);
   const bool finished = waitFor(done);
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
   QVERIFY(finished);
   QCOMPARE(failureOf(done), QString());
   QCOMPARE(lines, (QStringList{kStarted, kDone}));
@@ -93,7 +94,7 @@ void TestDecryptFile::failuresEndWithoutTheDoneLine() {
   StdoutCapture capture;
   auto done = nemora::decryptFile(kInput, kOutput);
   const bool finished = waitFor(done);
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
   QVERIFY(finished);
   const QString failure = failureOf(done);
   QVERIFY2(failure.contains(message), qPrintable(failure));

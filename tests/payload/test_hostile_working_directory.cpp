@@ -18,6 +18,7 @@
 #include "stdout_capture.h"
 
 using namespace payload_test;
+using test_support::StdoutCapture;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "stdout_capture.h"
 #include "version_gate.h"
 
+using test_support::StdoutCapture;
+
 class TestVersionGate : public QObject {
   Q_OBJECT
 
@@ -62,7 +64,7 @@ void TestVersionGate::judgesTheFileName() {
 
   StdoutCapture capture;
   const bool result = nemora::checkFirmwareVersion(fileName);
-  const QStringList lines = capture.finish();
+  const QStringList lines = capture.finish().lines();
 
   QCOMPARE(result, unsupported);
   if (dotted.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "application_font.h"
@@ -48,6 +49,29 @@ WizardOperations FakeOperations::operations() {
     return QtFuture::makeReadyFuture();
   };
   return ops;
+}
+
+void WizardWindowFixture::prepareFontAndPictures() {
+  useApplicationFont();
+  bundle_ = std::make_unique<TestBundle>();
+}
+
+bool WizardWindowFixture::openWindow(std::optional<QPoint> topLeft) {
+  const QSize openingSize(900, 750);
+  app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
+  if (topLeft) {
+    app_->setGeometry(QRect(*topLeft, openingSize));
+  } else {
+    app_->resize(openingSize);
+  }
+  app_->show();
+  return QTest::qWaitForWindowExposed(app_.get());
+}
+
+void WizardWindowFixture::changeState(const std::function<void(WizardState&)>& change) {
+  QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
+  wizard()->wizardState().setState(change);
+  QTRY_COMPARE(redraws.count(), 1);
 }
 
 void settleLayouts() {

@@ -1,16 +1,20 @@
 // Shared pieces of the screen tests: a stand-in for the wizard's operations,
-// an asset bundle with the five pictures, and readers of the accessibility
-// tree.
+// an asset bundle with the five pictures, the updater's window over them, and
+// readers of the accessibility tree.
 #pragma once
 
 #include <tessel/app.h>
 #include <QAccessible>
 #include <QList>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "my_app.h"
+#include "my_stateful_widget.h"
 #include "step_controller.h"
 
 namespace nemora::test {
@@ -42,6 +46,30 @@ class TestBundle {
  private:
   std::unique_ptr<QTemporaryDir> generated_;
   QString root_;
+};
+
+// The updater's window over FakeOperations and a TestBundle, for the test
+// classes that drive the whole wizard: they derive from it.
+class WizardWindowFixture {
+ protected:
+  // Sets the application font (see useApplicationFont) and makes bundle_;
+  // initTestCase calls it.
+  void prepareFontAndPictures();
+
+  // Opens a new window over fake_ and bundle_ at the size the updater opens
+  // with, 900 x 750, where the window system puts it or at topLeft, and waits
+  // until it is shown. Returns whether it was.
+  [[nodiscard]] bool openWindow(std::optional<QPoint> topLeft = std::nullopt);
+
+  // Changes the wizard's state and waits for the one redraw that asks for.
+  // Check QTest::currentTestFailed() afterwards.
+  void changeState(const std::function<void(WizardState&)>& change);
+
+  MyStatefulWidget* wizard() const { return app_->wizard(); }
+
+  FakeOperations fake_;
+  std::unique_ptr<TestBundle> bundle_;
+  std::unique_ptr<MyApp> app_;
 };
 
 // Runs the layouts that wait for the event loop, so that geometry is final.

@@ -26,60 +26,45 @@ const char kChildFlag[] = "--exit-child";
 constexpr int kNoExit = 3;
 
 // Runs in the child process: reaches the button like a user and clicks it.
-int runChild(const QString& exit) {
-  applyApplicationFont(*qApp);
-  FakeOperations fake;
-  fake.unsupportedFirmware = true;
-  TestBundle bundle;
-  MyApp app(fake.operations(), bundle.bundle());
-  app.resize(900, 750);
-  app.show();
-  if (!QTest::qWaitForWindowExposed(&app)) return 4;
-  MyStatefulWidget* wizard = app.wizard();
+class ExitChild : private WizardWindowFixture {
+ public:
+  int run(const QString& exit) {
+    applyApplicationFont(*qApp);
+    fake_.unsupportedFirmware = true;
+    bundle_ = std::make_unique<TestBundle>();
+    if (!openWindow()) return 4;
 
-  QPushButton* button = nullptr;
-  if (exit == QStringLiteral("finish")) {
-    wizard->wizardState().setState([](WizardState& s) { s.currentStep = 5; });
+    QPushButton* button = nullptr;
+    if (exit == QStringLiteral("finish")) {
+      wizard()->wizardState().setState([](WizardState& s) { s.currentStep = 5; });
+      QCoreApplication::processEvents();
+      button = wizard()->finishButton();
+    } else {
+      QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
+      if (!wizard()->unsupportedVersionDialog()) return 5;
+      if (!QTest::qWaitForWindowExposed(wizard()->unsupportedVersionDialog())) return 6;
+      button = wizard()->unsupportedVersionDialog()->okButton();
+    }
+    if (!button->isVisible()) return 7;
+    std::printf("clicking %s\n", qPrintable(button->text()));
+    std::fflush(stdout);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
-    button = wizard->finishButton();
-  } else {
-    QTest::mouseClick(wizard->nextButton(), Qt::LeftButton);
-    if (!wizard->unsupportedVersionDialog()) return 5;
-    if (!QTest::qWaitForWindowExposed(wizard->unsupportedVersionDialog())) return 6;
-    button = wizard->unsupportedVersionDialog()->okButton();
+    return kNoExit;
   }
-  if (!button->isVisible()) return 7;
-  std::printf("clicking %s\n", qPrintable(button->text()));
-  std::fflush(stdout);
-  QTest::mouseClick(button, Qt::LeftButton);
-  QCoreApplication::processEvents();
-  return kNoExit;
-}
+};
 
 }  // namespace
 
-class WizardExitsTest : public QObject {
+class WizardExitsTest : public QObject, private WizardWindowFixture {
   Q_OBJECT
 
- private:
-  FakeOperations fake_;
-  std::unique_ptr<TestBundle> bundle_;
-  std::unique_ptr<MyApp> app_;
-
-  MyStatefulWidget* wizard() const { return app_->wizard(); }
-
  private slots:
-  void initTestCase() {
-    useApplicationFont();
-    bundle_ = std::make_unique<TestBundle>();
-  }
+  void initTestCase() { prepareFontAndPictures(); }
 
   void init() {
     fake_.unsupportedFirmware = true;
-    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
-    app_->resize(900, 750);
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    QVERIFY(openWindow());
   }
 
   void cleanup() { app_.reset(); }
@@ -168,7 +153,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   const auto flag = arguments.indexOf(QString::fromLatin1(kChildFlag));
-  if (flag >= 0 && flag + 1 < arguments.size()) return runChild(arguments.at(flag + 1));
+  if (flag >= 0 && flag + 1 < arguments.size()) return ExitChild().run(arguments.at(flag + 1));
   WizardExitsTest test;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&test, argc, argv);

@@ -3,7 +3,6 @@
 // switched.
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "details_switch.h"
@@ -27,26 +26,19 @@ QRect inWindow(QWidget* widget) {
 
 }  // namespace
 
-class WizardLayoutTest : public QObject {
+class WizardLayoutTest : public QObject, private WizardWindowFixture {
   Q_OBJECT
 
  private:
-  FakeOperations fake_;
-  std::unique_ptr<TestBundle> bundle_;
-  std::unique_ptr<MyApp> app_;
-
-  MyStatefulWidget* wizard() const { return app_->wizard(); }
-
   void showStep(int step, const QString& returnCode = QString()) {
     processValues().uploadReturnCode = returnCode;
-    QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
-    wizard()->wizardState().setState([step](WizardState& s) {
+    changeState([step](WizardState& s) {
       s.currentStep = step;
       s.portsBefore = {};
       s.portsAfter = {QStringLiteral("/dev/ttyUSB0")};
       s.showDetails = false;
     });
-    QTRY_COMPARE(redraws.count(), 1);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(wizard()->currentPage(), wizard()->page(step));
     settleLayouts();
   }
@@ -60,12 +52,8 @@ class WizardLayoutTest : public QObject {
 
  private slots:
   void initTestCase() {
-    useApplicationFont();
-    bundle_ = std::make_unique<TestBundle>();
-    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
-    app_->resize(900, 750);
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    prepareFontAndPictures();
+    QVERIFY(openWindow());
   }
 
   void cleanupTestCase() { app_.reset(); }

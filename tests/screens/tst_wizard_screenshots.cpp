@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QScreen>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "asset_image.h"
@@ -46,21 +45,17 @@ const QString kLog = QStringLiteral(
 
 Q_DECLARE_METATYPE(Screen)
 
-class WizardScreenshotsTest : public QObject {
+class WizardScreenshotsTest : public QObject, private WizardWindowFixture {
   Q_OBJECT
 
  private:
-  FakeOperations fake_;
-  std::unique_ptr<TestBundle> bundle_;
-  std::unique_ptr<MyApp> app_;
   QDir folder_;
 
  private slots:
   void initTestCase() {
-    useApplicationFont();
+    prepareFontAndPictures();
     QVERIFY2(QGuiApplication::platformName() == QStringLiteral("xcb"),
              "screenshots need a real X display");
-    bundle_ = std::make_unique<TestBundle>();
     const QByteArray configured = qgetenv("NEMORA_SCREENSHOT_DIR");
     folder_ = QDir(configured.isEmpty()
                        ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots")
@@ -69,10 +64,7 @@ class WizardScreenshotsTest : public QObject {
     std::printf("Screenshots go to %s\n", qPrintable(folder_.absolutePath()));
     std::fflush(stdout);
 
-    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
-    app_->setGeometry(200, 100, 900, 750);
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    QVERIFY(openWindow(QPoint(200, 100)));
   }
 
   void cleanupTestCase() { app_.reset(); }
@@ -93,9 +85,7 @@ class WizardScreenshotsTest : public QObject {
     QFETCH(Screen, screen);
     processValues().uploadLog = kLog;
     processValues().uploadReturnCode = screen.returnCode;
-    MyStatefulWidget* wizard = app_->wizard();
-    QSignalSpy redraws(&wizard->wizardState(), &_MyStatefulWidgetState::redrawRequested);
-    wizard->wizardState().setState([&](WizardState& s) {
+    changeState([&](WizardState& s) {
       s.currentStep = screen.step;
       s.portsBefore = {QStringLiteral("/dev/ttyS0")};
       s.portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
@@ -107,8 +97,8 @@ class WizardScreenshotsTest : public QObject {
       s.backEnabled = screen.backEnabled;
       s.showDetails = screen.showDetails;
     });
-    QTRY_COMPARE(redraws.count(), 1);
-    QCOMPARE(wizard->currentPage(), wizard->page(screen.step));
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(wizard()->currentPage(), wizard()->page(screen.step));
     for (auto* image : app_->findChildren<AssetImage*>()) {
       if (image->isVisible()) QTRY_VERIFY(image->isLoaded());
     }

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "asset_image.h"
@@ -65,21 +64,14 @@ QStringList ports(int count) {
 
 Q_DECLARE_METATYPE(Setting)
 
-class WizardStepsTest : public QObject {
+class WizardStepsTest : public QObject, private WizardWindowFixture {
   Q_OBJECT
 
  private:
-  FakeOperations fake_;
-  std::unique_ptr<TestBundle> bundle_;
-  std::unique_ptr<MyApp> app_;
-
-  MyStatefulWidget* wizard() const { return app_->wizard(); }
-
   void apply(const Setting& setting) {
     auto& values = processValues();
     values.uploadReturnCode = setting.returnCode;
-    QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
-    wizard()->wizardState().setState([&](WizardState& s) {
+    changeState([&](WizardState& s) {
       s.currentStep = setting.step;
       s.portsBefore = ports(setting.portsBefore);
       s.portsAfter = ports(setting.portsAfter);
@@ -89,18 +81,14 @@ class WizardStepsTest : public QObject {
       s.nextEnabled = setting.nextEnabled;
       s.backEnabled = setting.backEnabled;
     });
-    QTRY_COMPARE(redraws.count(), 1);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(wizard()->currentPage() == wizard()->page(std::clamp(setting.step, 0, 5)));
   }
 
  private slots:
   void initTestCase() {
-    useApplicationFont();
-    bundle_ = std::make_unique<TestBundle>();
-    app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
-    app_->resize(900, 750);
-    app_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    prepareFontAndPictures();
+    QVERIFY(openWindow());
   }
 
   void cleanupTestCase() { app_.reset(); }

@@ -8,6 +8,8 @@
 #include "sim_ports_file.h"
 #include "stdout_capture.h"
 
+using test_support::StdoutCapture;
+
 class TestMissingLibrary : public QObject {
   Q_OBJECT
 
@@ -27,7 +29,7 @@ void TestMissingLibrary::loadsOnceFound() {
   for (int press = 1; press <= 2; ++press) {
     StdoutCapture output;
     wizard->onNextPressed();
-    const QString printed = output.finish();
+    const QString printed = output.finish().text();
 
     QCOMPARE(wizard->state().currentStep, 1);
     QCOMPARE(wizard->state().portsBefore, QStringList());

@@ -8,6 +8,7 @@
 #include "stdout_capture.h"
 
 using nemora::_MyStatefulWidgetState;
+using test_support::StdoutCapture;
 
 class TestPortDetection : public QObject {
   Q_OBJECT
@@ -47,7 +48,7 @@ QString TestPortDetection::pass(_MyStatefulWidgetState& wizard, const QByteArray
   ports_->write(after);
   StdoutCapture output;
   wizard.onNextPressed();
-  return output.finish();
+  return output.finish().text();
 }
 
 void TestPortDetection::detects_data() {
@@ -194,7 +195,7 @@ void TestPortDetection::errorEndsNext() {
 
   StdoutCapture output;
   wizard->onNextPressed();
-  const QString printed = output.finish();
+  const QString printed = output.finish().text();
 
   const nemora::WizardState& state = wizard->state();
   QCOMPARE(state.currentStep, stuckOn);
