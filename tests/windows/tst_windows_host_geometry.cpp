@@ -5,19 +5,6 @@
 #include "host_window_run.h"
 #include "wine_harness.h"
 
-namespace {
-
-const QString kDesktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
-
-bool setLogPixels(const QStringList& change) {
-  QProcess reg;
-  reg.setStandardErrorFile(QProcess::nullDevice());
-  reg.start(wine::launcher(), QStringList{"reg"} + change);
-  return reg.waitForFinished(60000) && reg.exitCode() == 0;
-}
-
-}  // namespace
-
 class TestWindowsHostGeometry : public QObject {
   Q_OBJECT
 
@@ -29,7 +16,7 @@ class TestWindowsHostGeometry : public QObject {
 
   void cleanup() {
     // Back to Wine's default of 96 for every later test.
-    setLogPixels({"delete", kDesktopKey, "/v", "LogPixels", "/f"});
+    wine::setDesktopDpi(0);
   }
 
   void openedAtScaledOriginAndSize_data() {
@@ -45,8 +32,7 @@ class TestWindowsHostGeometry : public QObject {
     QFETCH(int, dpi);
     QFETCH(QString, window);
 
-    QVERIFY(setLogPixels({"add", kDesktopKey, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                          QString::number(dpi), "/f"}));
+    QVERIFY(wine::setDesktopDpi(dpi));
 
     wine::Session session(QStringLiteral("host_geometry_%1").arg(dpi));
     HostWindowRun run(session);

@@ -8,17 +8,9 @@
 namespace {
 
 const QString kScenarios = QStringLiteral("window_size_scenarios.exe");
-const QString kDesktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
 
 const QStringList kEntryRequests{"title:Nemora01 Update App ver.1.0.0", "frame:200,100,900,750",
                                  "minimum:900,750", "maximum:-1,-1"};
-
-bool setLogPixels(const QStringList& change) {
-  QProcess reg;
-  reg.setStandardErrorFile(QProcess::nullDevice());
-  reg.start(wine::launcher(), QStringList{"reg"} + change);
-  return reg.waitForFinished(60000) && reg.exitCode() == 0;
-}
 
 QStringList lines(const QByteArray& output) {
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -37,7 +29,7 @@ class TestWindowsWindowSize : public QObject {
 
   void cleanup() {
     // Back to Wine's default of 96 for every later test.
-    setLogPixels({"delete", kDesktopKey, "/v", "LogPixels", "/f"});
+    wine::setDesktopDpi(0);
   }
 
   void requests_data() {
@@ -97,8 +89,7 @@ class TestWindowsWindowSize : public QObject {
     QFETCH(QStringList, expected);
 
     if (dpi != 96) {
-      QVERIFY(setLogPixels({"add", kDesktopKey, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                            QString::number(dpi), "/f"}));
+      QVERIFY(wine::setDesktopDpi(dpi));
     }
     const wine::Session session(QStringLiteral("window_size"));
     const wine::Result result = session.run(kScenarios, steps);

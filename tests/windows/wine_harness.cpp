@@ -123,4 +123,24 @@ QString outOfOrder(const QStringList& log, const QStringList& sequence) {
   return {};
 }
 
+bool setDesktopDpi(int dpi) {
+  const QString key = QStringLiteral("HKCU\\Control Panel\\Desktop");
+  QStringList change{QStringLiteral("reg")};
+  if (dpi == 0) {
+    change << "delete" << key << "/v"
+           << "LogPixels"
+           << "/f";
+  } else {
+    change << "add" << key << "/v"
+           << "LogPixels"
+           << "/t"
+           << "REG_DWORD"
+           << "/d" << QString::number(dpi) << "/f";
+  }
+  QProcess reg;
+  reg.setStandardErrorFile(QProcess::nullDevice());
+  reg.start(launcher(), change);
+  return reg.waitForFinished(60000) && reg.exitCode() == 0;
+}
+
 }  // namespace wine

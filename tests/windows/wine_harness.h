@@ -29,6 +29,10 @@ QString outputFolder(const QString& name);
 // The name under which a Windows program finds a file of this machine.
 QString windowsPath(const QString& unixPath);
 
+// Sets the display scale that Wine reports (LogPixels), or goes back to
+// Wine's default of 96 when dpi is 0. True when the registry took it.
+bool setDesktopDpi(int dpi);
+
 struct Result {
   bool finished = false;
   int exitCode = -1;
