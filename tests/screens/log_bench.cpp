@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "application_font.h"
+#include "log_box.h"
+#include "log_view.h"
 #include "my_stateful_widget.h"
 #include "process_values.h"
 
@@ -72,7 +76,10 @@ Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int c
   const qsizetype chunk = bytes / chunks;
   processValues().uploadLog.clear();
   wizard.wizardState().setState([](WizardState&) {});
-  QCoreApplication::processEvents();
+  // Emptying the previous round's log is not part of the measurement.
+  while (wizard.logBox()->view()->shownLength() != 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
 
   QEventLoop loop;
   qsizetype offset = 0;
@@ -118,20 +125,38 @@ int main(int argc, char** argv) {
   wizard.show();
   QCoreApplication::processEvents();
 
+  // A single run of each size is at the mercy of whatever else the machine
+  // does; alternate the sizes and take the median of each.
   constexpr qsizetype kMegabyte = 1000 * 1000;
-  const Run small = feed(app, wizard, kMegabyte, 10'000);
-  const Run large = feed(app, wizard, 10 * kMegabyte, 100'000);
-
-  const double smallMs = small.totalNs / 1e6;
-  const double largeMs = large.totalNs / 1e6;
-  std::printf("log box, 100-byte chunks, switch on\n");
+  const int rounds = qMax(1, qEnvironmentVariableIntValue("ROUNDS") ?: 3);
+  std::vector<double> smallRuns, largeRuns;
+  qint64 longestSmall = 0, longest = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const Run small = feed(app, wizard, kMegabyte, 10'000);
+    const Run large = feed(app, wizard, 10 * kMegabyte, 100'000);
+    smallRuns.push_back(small.totalNs / 1e6);
+    largeRuns.push_back(large.totalNs / 1e6);
+    longestSmall = std::max(longestSmall, small.longestNs);
+    longest = std::max({longest, small.longestNs, large.longestNs});
+    std::printf("  round %d: 1 MB %9.1f ms (stall %6.2f ms), 10 MB %9.1f ms (stall %6.2f ms)\n",
+                round + 1, smallRuns.back(), small.longestNs / 1e6, largeRuns.back(),
+                large.longestNs / 1e6);
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  };
+  const double smallMs = median(smallRuns);
+  const double largeMs = median(largeRuns);
+  std::printf("log box, 100-byte chunks, switch on, medians of %d alternating rounds\n", rounds);
   std::printf("  1 MB  in  10,000 chunks: total %9.1f ms, longest stall %6.2f ms\n", smallMs,
-              small.longestNs / 1e6);
+              longestSmall / 1e6);
   std::printf("  10 MB in 100,000 chunks: total %9.1f ms, longest stall %6.2f ms\n", largeMs,
-              large.longestNs / 1e6);
+              longest / 1e6);
   std::printf("  growth 10 MB / 1 MB: %.2fx (goal <= 11x); longest stall goal <= 50 ms\n",
               largeMs / smallMs);
-  const bool ok = largeMs / smallMs <= 11.0 && large.longestNs <= 50'000'000;
+  const bool ok = largeMs / smallMs <= 11.0 && longest <= 50'000'000;
   std::printf("  %s\n", ok ? "goals met" : "GOALS MISSED");
   return 0;
 }
