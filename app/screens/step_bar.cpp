@@ -16,8 +16,6 @@ constexpr int kTitleGap = 8;
 constexpr int kBarHeight = 72;
 constexpr int kConnectorGap = 8;
 
-QColor inactiveColor() { return QColor(0, 0, 0, 97); }
-
 }  // namespace
 
 StepBarItem::StepBarItem(int index, QString title, QWidget* parent)
@@ -46,7 +44,7 @@ void StepBarItem::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF circle(0, (height() - kCircle) / 2.0, kCircle, kCircle);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(active_ ? palette().color(QPalette::Highlight) : inactiveColor());
+  painter.setBrush(active_ ? palette().color(QPalette::Highlight) : fadedColor());
   painter.drawEllipse(circle);
 
   QFont numberFont = font();
@@ -58,7 +56,7 @@ void StepBarItem::paintEvent(QPaintEvent*) {
   QFont titleFont = font();
   if (current_) titleFont.setWeight(QFont::Bold);
   painter.setFont(titleFont);
-  painter.setPen(active_ ? palette().color(QPalette::WindowText) : inactiveColor());
+  painter.setPen(active_ ? palette().color(QPalette::WindowText) : fadedColor());
   const QRectF titleRect(kCircle + kTitleGap, 0, width() - kCircle - kTitleGap, height());
   painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title_);
 }

@@ -11,6 +11,9 @@ namespace nemora {
 inline constexpr QRgb kPrimaryRgb = 0xFF377A8A;
 inline QColor primaryColor() { return QColor::fromRgba(kPrimaryRgb); }
 
+// Text and marks that are not in use: inactive steps, disabled buttons.
+inline QColor fadedColor() { return QColor(0, 0, 0, 97); }
+
 // The toolkit's default palette with only the primary colour replaced.
 QPalette themedPalette(QPalette base);
 

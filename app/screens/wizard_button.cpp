@@ -15,7 +15,6 @@ constexpr int kMinWidth = 64;
 constexpr qreal kBorderWidth = 2.0;
 
 // The disabled look: the label and outline fade, a filled button turns grey.
-QColor disabledForeground() { return QColor(0, 0, 0, 97); }
 QColor disabledFill() { return QColor(0, 0, 0, 31); }
 
 }  // namespace
@@ -48,16 +47,16 @@ void WizardButton::paintEvent(QPaintEvent*) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(enabled ? teal : disabledFill());
       painter.drawRoundedRect(shape, radius, radius);
-      label = enabled ? QColor(Qt::white) : disabledForeground();
+      label = enabled ? QColor(Qt::white) : fadedColor();
       break;
     case Kind::Outlined:
-      painter.setPen(QPen(enabled ? teal : disabledForeground(), kBorderWidth));
+      painter.setPen(QPen(enabled ? teal : fadedColor(), kBorderWidth));
       painter.setBrush(Qt::white);
       painter.drawRoundedRect(shape, radius, radius);
-      label = enabled ? teal : disabledForeground();
+      label = enabled ? teal : fadedColor();
       break;
     case Kind::Text:
-      label = enabled ? teal : disabledForeground();
+      label = enabled ? teal : fadedColor();
       break;
   }
 
