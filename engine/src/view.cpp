@@ -1,6 +1,5 @@
 #include "view.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,14 +27,17 @@ void View::forceRedraw() {
     update();
     return;
   }
-  QImage frame(size(), QImage::Format_ARGB32_Premultiplied);
-  render(&frame);
+  reportFrameWhenIdle();
 }
 
 void View::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), palette().window());
   // The children paint after this widget; report the frame once the whole
   // paint pass is over.
+  reportFrameWhenIdle();
+}
+
+void View::reportFrameWhenIdle() {
   if (frameReportPending_) return;
   frameReportPending_ = true;
   QTimer::singleShot(0, this, [this] {

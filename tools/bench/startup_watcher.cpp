@@ -1,6 +1,8 @@
-// Times a program from its start to the first top-level window it maps on
-// the X display, then ends it. Prints the time in seconds on standard output;
-// the program's own output goes to standard error.
+// Times a program from its start to the first frame it draws into a
+// top-level window of its own on the X display, then ends it. Prints two
+// times in seconds on standard output: to that first drawn frame, and to the
+// moment its window was mapped. The program's own output goes to standard
+// error.
 //
 //   startup_watcher [--timeout SECONDS] PROGRAM [ARGUMENT...]
 #include <chrono>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "map_watch.h"
+#include "frame_watch.h"
 
 namespace {
 
@@ -36,31 +38,38 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-double measure(const Options& options) {
-  MapWatch watch;
-  const auto start = MapWatch::Clock::now();
+struct Times {
+  double drawn = 0;
+  double mapped = 0;
+};
+
+Times measure(const Options& options) {
+  FrameWatch watch;
+  const auto start = FrameWatch::Clock::now();
   const auto deadline =
-      start + std::chrono::duration_cast<MapWatch::Clock::duration>(options.timeout);
+      start + std::chrono::duration_cast<FrameWatch::Clock::duration>(options.timeout);
   ChildProcess child(options.command);
-  const auto mapped =
-      watch.waitForMap(child.pid(), deadline, [&child] { return !child.endedHow().has_value(); });
-  if (!mapped) {
+  const auto seen = watch.waitForFirstFrame(child.pid(), deadline,
+                                            [&child] { return !child.endedHow().has_value(); });
+  if (!seen) {
     if (const auto ending = child.endedHow()) {
       throw std::runtime_error(options.command[0] + " ended (" + *ending +
-                               ") before it showed a window");
+                               ") before it drew a window");
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", options.timeout.count());
-    throw std::runtime_error(options.command[0] + " showed no window within " + seconds + " s");
+    throw std::runtime_error(options.command[0] + " drew no window within " + seconds + " s");
   }
-  return std::chrono::duration<double>(*mapped - start).count();
+  using Seconds = std::chrono::duration<double>;
+  return {Seconds(seen->drawn - start).count(), Seconds(seen->mapped - start).count()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    std::printf("%.6f\n", measure(parse(argc, argv)));
+    const Times times = measure(parse(argc, argv));
+    std::printf("%.6f %.6f\n", times.drawn, times.mapped);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_watcher: %s\n", error.what());

@@ -1,17 +1,20 @@
-#include "map_watch.h"
+#include "frame_watch.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// A window can be gone by the time its owner is asked for; Xlib's default
-// handler would end the watcher for that.
+// A window can be gone by the time it is asked about, and input-only
+// windows take no damage object; Xlib's default handler would end the
+// watcher for either.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 struct XFreeDeleter {
@@ -22,13 +25,17 @@ constexpr std::chrono::milliseconds kChildCheckInterval{20};
 
 }  // namespace
 
-void MapWatch::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
+void FrameWatch::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
 
-MapWatch::MapWatch() : display_(XOpenDisplay(nullptr)) {
+FrameWatch::FrameWatch() : display_(XOpenDisplay(nullptr)) {
   if (!display_) {
     const char* name = std::getenv("DISPLAY");
     throw std::runtime_error(std::string("cannot open the X display ") +
                              (name && *name ? name : "(DISPLAY is not set)"));
+  }
+  int errorBase = 0;
+  if (!XDamageQueryExtension(display_.get(), &damageEventBase_, &errorBase)) {
+    throw std::runtime_error("the X display has no DAMAGE extension");
   }
   previousErrorHandler_ = XSetErrorHandler(ignoreError);
   XSelectInput(display_.get(), DefaultRootWindow(display_.get()), SubstructureNotifyMask);
@@ -36,9 +43,9 @@ MapWatch::MapWatch() : display_(XOpenDisplay(nullptr)) {
   XSync(display_.get(), False);
 }
 
-MapWatch::~MapWatch() { XSetErrorHandler(previousErrorHandler_); }
+FrameWatch::~FrameWatch() { XSetErrorHandler(previousErrorHandler_); }
 
-bool MapWatch::ownedByOtherProcess(Window window, int pid) {
+bool FrameWatch::ownedByOtherProcess(Window window, int pid) {
   Display* display = display_.get();
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   Atom type = None;
@@ -55,17 +62,31 @@ bool MapWatch::ownedByOtherProcess(Window window, int pid) {
   return owner != static_cast<unsigned long>(pid);
 }
 
-std::optional<MapWatch::Clock::time_point> MapWatch::waitForMap(
+std::optional<FrameWatch::Seen> FrameWatch::waitForFirstFrame(
     int pid, Clock::time_point deadline, const std::function<bool()>& stillRunning) {
   Display* display = display_.get();
+  // Top-level windows by id, with the time each was mapped once it was.
+  std::map<Window, std::optional<Clock::time_point>> windows;
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
   for (;;) {
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type != MapNotify || event.xmap.override_redirect) continue;
-      const Clock::time_point seen = Clock::now();
-      if (!ownedByOtherProcess(event.xmap.window, pid)) return seen;
+      const Clock::time_point now = Clock::now();
+      if (event.type == CreateNotify) {
+        if (event.xcreatewindow.override_redirect) continue;
+        // Followed from its creation, before anything can be drawn into it.
+        XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        windows.emplace(event.xcreatewindow.window, std::nullopt);
+      } else if (event.type == MapNotify) {
+        const auto window = windows.find(event.xmap.window);
+        if (window != windows.end() && !window->second) window->second = now;
+      } else if (event.type == damageEventBase_ + XDamageNotify) {
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        const auto window = windows.find(damage.drawable);
+        if (window == windows.end() || !window->second) continue;
+        if (!ownedByOtherProcess(damage.drawable, pid)) return Seen{*window->second, now};
+      }
     }
     if (!stillRunning()) return std::nullopt;
     const Clock::time_point now = Clock::now();
