@@ -1,6 +1,9 @@
 // The host-facing C API.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFontDatabase>
 #include <QScreen>
+#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +26,18 @@ Engine* toEngine(TesselEngineRef ref) { return reinterpret_cast<Engine*>(ref); }
 TesselEngineRef toRef(Engine* engine) { return reinterpret_cast<TesselEngineRef>(engine); }
 View* toView(TesselViewRef ref) { return reinterpret_cast<View*>(ref); }
 
+// Two slow first uses that the first frame waits for, started on worker
+// threads while the GUI thread loads and starts the application:
+// - the font database, read from the system's font configuration when the
+//   first text is laid out (its functions are thread-safe);
+// - the session bus, which Qt's accessibility bridge connects to when the
+//   event loop starts, with the GUI thread waiting; on a machine without a
+//   running bus that means trying to launch one.
+void startWarmUps() {
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+}
+
 // The engine runs on Qt; a host gives it no application object of its own.
 void ensureApplication() {
   if (QCoreApplication::instance()) return;
@@ -31,6 +46,7 @@ void ensureApplication() {
   static char* argv[] = {name, nullptr};
   // Lives until the process ends; reachable through qApp.
   new QApplication(argc, argv);
+  startWarmUps();
 }
 
 }  // namespace
