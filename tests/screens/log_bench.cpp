@@ -1,13 +1,18 @@
 // Feeds a long uploader log to the wizard's log box, one chunk per turn of the
 // event loop as the flashing job delivers it, with the details switch on.
-// Prints the total time, the longest single event dispatch (the longest the
-// window could not react) and the growth from 1 MB to 10 MB.
+//
+//   screens_log_bench BYTES CHUNKS
+//
+// Prints the total time and the longest single event dispatch (the longest
+// the window could not react), both in milliseconds, on one line. Each run is
+// a fresh process, as a flashing run is in a fresh updater: scripts/bench.d/log
+// runs it for 1 MB and 10 MB and compares them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
 
 #include "application_font.h"
 #include "log_box.h"
@@ -19,19 +24,35 @@ using namespace nemora;
 
 namespace {
 
-// Times every event dispatched from the event loop itself.
+constexpr qint64 kStallGoalNs = 50'000'000;
+
+// Times every event dispatched from the event loop itself, and names on
+// standard error each one that takes longer than the goal.
 class TimedApplication : public QApplication {
  public:
   using QApplication::QApplication;
 
+  // How many characters of the log have been delivered so far.
+  qsizetype delivered = 0;
+
   bool notify(QObject* receiver, QEvent* event) override {
     if (depth_ > 0) return QApplication::notify(receiver, event);
+    // Read first: handling the event may delete the receiver.
+    const char* receiverClass = receiver->metaObject()->className();
+    const int type = event->type();
     ++depth_;
     QElapsedTimer timer;
     timer.start();
     const bool handled = QApplication::notify(receiver, event);
-    if (measuring_) longest_ = std::max(longest_, timer.nsecsElapsed());
+    const qint64 elapsed = timer.nsecsElapsed();
     --depth_;
+    if (measuring_) {
+      longest_ = std::max(longest_, elapsed);
+      if (elapsed > kStallGoalNs) {
+        std::fprintf(stderr, "log bench: %.1f ms stall: event type %d for a %s, %lld characters in\n",
+                     elapsed / 1e6, type, receiverClass, static_cast<long long>(delivered));
+      }
+    }
     return handled;
   }
 
@@ -74,12 +95,6 @@ struct Run {
 Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int chunks) {
   const QString text = uploaderText(bytes);
   const qsizetype chunk = bytes / chunks;
-  processValues().uploadLog.clear();
-  wizard.wizardState().setState([](WizardState&) {});
-  // Emptying the previous round's log is not part of the measurement.
-  while (wizard.logBox()->view()->shownLength() != 0) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
 
   QEventLoop loop;
   qsizetype offset = 0;
@@ -87,6 +102,7 @@ Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int c
     const qsizetype length = std::min(chunk, text.size() - offset);
     processValues().uploadLog += QStringView(text).mid(offset, length);
     offset += length;
+    app.delivered = offset;
     // The job requests a redraw for each chunk it appends.
     wizard.wizardState().setState([](WizardState&) {});
     if (offset < text.size()) {
@@ -111,6 +127,12 @@ Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int c
 }  // namespace
 
 int main(int argc, char** argv) {
+  const long long bytes = argc == 3 ? std::atoll(argv[1]) : 0;
+  const long long chunks = argc == 3 ? std::atoll(argv[2]) : 0;
+  if (bytes <= 0 || chunks <= 0 || chunks > bytes) {
+    std::fprintf(stderr, "usage: screens_log_bench BYTES CHUNKS (0 < CHUNKS <= BYTES)\n");
+    return 2;
+  }
   TimedApplication app(argc, argv);
   applyApplicationFont(app);
   WizardOperations operations;
@@ -125,38 +147,12 @@ int main(int argc, char** argv) {
   wizard.show();
   QCoreApplication::processEvents();
 
-  // A single run of each size is at the mercy of whatever else the machine
-  // does; alternate the sizes and take the median of each.
-  constexpr qsizetype kMegabyte = 1000 * 1000;
-  const int rounds = qMax(1, qEnvironmentVariableIntValue("ROUNDS") ?: 3);
-  std::vector<double> smallRuns, largeRuns;
-  qint64 longestSmall = 0, longest = 0;
-  for (int round = 0; round < rounds; ++round) {
-    const Run small = feed(app, wizard, kMegabyte, 10'000);
-    const Run large = feed(app, wizard, 10 * kMegabyte, 100'000);
-    smallRuns.push_back(small.totalNs / 1e6);
-    largeRuns.push_back(large.totalNs / 1e6);
-    longestSmall = std::max(longestSmall, small.longestNs);
-    longest = std::max({longest, small.longestNs, large.longestNs});
-    std::printf("  round %d: 1 MB %9.1f ms (stall %6.2f ms), 10 MB %9.1f ms (stall %6.2f ms)\n",
-                round + 1, smallRuns.back(), small.longestNs / 1e6, largeRuns.back(),
-                large.longestNs / 1e6);
+  const Run run = feed(app, wizard, bytes, static_cast<int>(chunks));
+  if (wizard.logBox()->view()->shownLength() != bytes) {
+    std::fprintf(stderr, "log bench: the log box shows %lld characters, not %lld\n",
+                 static_cast<long long>(wizard.logBox()->view()->shownLength()), bytes);
+    return 1;
   }
-  const auto median = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  };
-  const double smallMs = median(smallRuns);
-  const double largeMs = median(largeRuns);
-  std::printf("log box, 100-byte chunks, switch on, medians of %d alternating rounds\n", rounds);
-  std::printf("  1 MB  in  10,000 chunks: total %9.1f ms, longest stall %6.2f ms\n", smallMs,
-              longestSmall / 1e6);
-  std::printf("  10 MB in 100,000 chunks: total %9.1f ms, longest stall %6.2f ms\n", largeMs,
-              longest / 1e6);
-  std::printf("  growth 10 MB / 1 MB: %.2fx (goal <= 11x); longest stall goal <= 50 ms\n",
-              largeMs / smallMs);
-  const bool ok = largeMs / smallMs <= 11.0 && longest <= 50'000'000;
-  std::printf("  %s\n", ok ? "goals met" : "GOALS MISSED");
+  std::printf("%.3f %.3f\n", run.totalNs / 1e6, run.longestNs / 1e6);
   return 0;
 }
