@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -7,6 +8,13 @@
 #include "engine.h"
 
 namespace tessel::internal {
+
+namespace {
+
+// Height of the band that an off-screen frame is drawn in.
+constexpr int kBandHeight = 64;
+
+}  // namespace
 
 View::View(Engine& engine, QSize size) : engine_(engine) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,18 +32,68 @@ void View::setRoot(std::unique_ptr<QWidget> root) {
 
 void View::forceRedraw() {
   if (isVisible()) {
-    update();
+    repaintAll();
     return;
+  }
+  if (offScreenFramePending_) return;
+  offScreenFramePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    offScreenFramePending_ = false;
+    drawOffScreen();
+  });
+}
+
+// The frame is drawn band by band into one reused image: every pixel of it
+// is painted, but the memory that has to be faulted in for it is one band's,
+// not the whole view's. The window's backing store draws the frame again
+// when the window is shown.
+void View::drawOffScreen() {
+  if (isVisible()) {
+    repaintAll();
+    return;
+  }
+  const qreal ratio = devicePixelRatio();
+  QImage band(QSize(width(), kBandHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+  band.setDevicePixelRatio(ratio);
+  for (int top = 0; top < height(); top += kBandHeight) {
+    render(&band, QPoint(), QRegion(0, top, width(), kBandHeight));
   }
   reportFrameWhenIdle();
 }
 
-void View::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), palette().window());
-  // The children paint after this widget; report the frame once the whole
-  // paint pass is over.
-  reportFrameWhenIdle();
+// Where an opaque root covers the view, Qt does not repaint it for the
+// view's own update(); the root is updated as well.
+void View::repaintAll() {
+  update();
+  if (root_) root_->update();
 }
+
+bool View::event(QEvent* event) {
+  if (event->type() == QEvent::Show && windowHandle() != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = windowHandle();
+    if (watchedWindow_) watchedWindow_->installEventFilter(this);
+  }
+  const bool handled = QWidget::event(event);
+  // A shown view is painted by its backing store while this request is
+  // handled (after update()).
+  if (event->type() == QEvent::UpdateRequest) reportFrameWhenIdle();
+  return handled;
+}
+
+bool View::eventFilter(QObject* watched, QEvent* event) {
+  // The window paints what was exposed while it handles the event; the
+  // report is queued behind it.
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
+      watchedWindow_->isExposed()) {
+    reportFrameWhenIdle();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Shows through where the application has no root yet. Qt skips it where an
+// opaque root covers the view, so frames are not counted here.
+void View::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), palette().window()); }
 
 void View::reportFrameWhenIdle() {
   if (frameReportPending_) return;

@@ -2,7 +2,9 @@
 // the engine when a frame has been drawn.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 namespace tessel::internal {
@@ -18,21 +20,26 @@ class View : public QWidget {
   void setRoot(std::unique_ptr<QWidget> root);
   QWidget* root() const { return root_; }
 
-  // Draws a new frame even when nothing changed. A hidden view has nowhere
-  // to draw: its frame is reported once the work already queued (such as the
-  // application's first widgets) is done, and it is painted when the host
-  // shows the window. Painting it off screen as well would only double the
-  // cost of the first frame.
+  // Draws a new frame even when nothing changed. A hidden view has no
+  // surface: once the work already queued (such as the application's first
+  // widgets) is done, its frame is drawn off screen, so that a host can wait
+  // for the first frame before it shows the window.
   void forceRedraw();
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void drawOffScreen();
+  void repaintAll();
   void reportFrameWhenIdle();
 
   Engine& engine_;
   QWidget* root_ = nullptr;
+  QPointer<QWindow> watchedWindow_;
+  bool offScreenFramePending_ = false;
   bool frameReportPending_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QLibrary>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,17 @@
 #include "tessel/tessel_engine.h"
 
 namespace {
+
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 struct Project {
   QByteArray assets;
@@ -96,6 +108,9 @@ class EngineTest : public QObject {
     QCOMPARE(project.create(), nullptr);
   }
 
+  // Hidden, the view draws a forced frame off screen; shown, its window
+  // paints it. Either way the callback runs once the root has been painted,
+  // and only once.
   void nextFrameCallbackFiresOnceAfterADrawnFrame() {
     Project project;
     project.assets = assetsDir_.path().toUtf8();
@@ -103,17 +118,42 @@ class EngineTest : public QObject {
     QVERIFY(engine);
     TesselViewControllerRef controller = TesselViewControllerCreate(400, 300, engine);
     QVERIFY(controller);
-    int calls = 0;
-    TesselEngineSetNextFrameCallback(
-        engine, [](void* data) { ++*static_cast<int*>(data); }, &calls);
+    TesselViewRef viewRef = TesselViewControllerGetView(controller);
+    auto* view = reinterpret_cast<QWidget*>(viewRef);
+    auto* root = view->findChild<QLabel*>();
+    QVERIFY(root);
+    PaintCounter rootPaints;
+    root->installEventFilter(&rootPaints);
+
+    struct Frames {
+      const PaintCounter* rootPaints;
+      int calls = 0;
+      int rootPaintsAtLastCall = 0;
+    } frames{&rootPaints};
+    const TesselFrameCallback onFrame = [](void* data) {
+      auto* f = static_cast<Frames*>(data);
+      ++f->calls;
+      f->rootPaintsAtLastCall = f->rootPaints->count;
+    };
+
+    TesselEngineSetNextFrameCallback(engine, onFrame, &frames);
     QTest::qWait(50);
-    QCOMPARE(calls, 0);  // nothing was drawn yet
+    QCOMPARE(frames.calls, 0);  // nothing was drawn yet
     TesselViewControllerForceRedraw(controller);
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE(frames.calls, 1);
+    QVERIFY(frames.rootPaintsAtLastCall > 0);
+
+    TesselViewShowWindow(viewRef);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
     TesselViewControllerForceRedraw(controller);
-    TesselViewShowWindow(TesselViewControllerGetView(controller));
     QTest::qWait(100);
-    QCOMPARE(calls, 1);
+    QCOMPARE(frames.calls, 1);  // the callback was dropped after it ran
+
+    const int paintedBefore = rootPaints.count;
+    TesselEngineSetNextFrameCallback(engine, onFrame, &frames);
+    TesselViewControllerForceRedraw(controller);
+    QTRY_COMPARE(frames.calls, 2);
+    QVERIFY(frames.rootPaintsAtLastCall > paintedBefore);
     TesselViewControllerDestroy(controller);
   }
 

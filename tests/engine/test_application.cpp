@@ -1,5 +1,6 @@
 // A small application library for the engine tests: its entry records its
-// arguments and shows a plain root view.
+// arguments and shows a plain root view. The root fills its background, as
+// an application's page does, so it hides the view behind it.
 #include <QLabel>
 #include <QStringList>
 
@@ -22,5 +23,7 @@ extern "C" __attribute__((visibility("default"))) void tessel_app_main(int argc,
   received().clear();
   for (int i = 0; i < argc; ++i) received().append(QString::fromUtf8(argv[i]));
   tessel::ensureInitialized();
-  tessel::runApp(std::make_unique<QLabel>(QStringLiteral("test application")));
+  auto root = std::make_unique<QLabel>(QStringLiteral("test application"));
+  root->setAutoFillBackground(true);
+  tessel::runApp(std::move(root));
 }
