@@ -1,19 +1,20 @@
 #include "base_cryptor.h"
 
-#include <openssl/evp.h>
-
 #include <QDir>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "cryptor_error.h"
+#include "libcrypto.h"
 
 namespace nemora {
 namespace {
 
 struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+  void operator()(EVP_CIPHER_CTX* context) const {
+    libcrypto::functions().cipherContextFree(context);
+  }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
@@ -77,8 +78,9 @@ qsizetype BaseFileCryptor::decryptInPlace(char* data, qsizetype size) const {
 }
 
 void BaseFileCryptor::applyKeystream(char* data, qsizetype size) const {
-  CipherContext context(EVP_CIPHER_CTX_new());
-  if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_ctr(), nullptr, bytesOf(key_),
+  const libcrypto::Functions& crypto = libcrypto::functions();
+  CipherContext context(crypto.cipherContextNew());
+  if (!context || crypto.encryptInit(context.get(), crypto.aes256Ctr(), nullptr, bytesOf(key_),
                                      bytesOf(iv_)) != 1) {
     throw CryptorError(QStringLiteral("The AES-256-CTR cipher could not be set up."));
   }
@@ -89,7 +91,8 @@ void BaseFileCryptor::applyKeystream(char* data, qsizetype size) const {
   while (size > 0) {
     const int chunk = static_cast<int>(qMin(size, kChunk));
     int written = 0;
-    if (EVP_EncryptUpdate(context.get(), bytes, &written, bytes, chunk) != 1 || written != chunk) {
+    if (crypto.encryptUpdate(context.get(), bytes, &written, bytes, chunk) != 1 ||
+        written != chunk) {
       throw CryptorError(QStringLiteral("AES-256-CTR failed."));
     }
     bytes += chunk;

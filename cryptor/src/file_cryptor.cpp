@@ -1,10 +1,9 @@
 #include "file_cryptor.h"
 
-#include <openssl/evp.h>
-
 #include <QFileInfo>
 
 #include "cryptor_error.h"
+#include "libcrypto.h"
 #include "output_file.h"
 #include "payload_keys.h"
 #include "settled_future.h"
@@ -16,8 +15,8 @@ namespace {
 QByteArray digest(const EVP_MD* algorithm, const QByteArray& data) {
   unsigned char value[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()), value, &length, algorithm,
-                 nullptr) != 1) {
+  if (libcrypto::functions().digest(data.constData(), static_cast<size_t>(data.size()), value,
+                                    &length, algorithm, nullptr) != 1) {
     throw CryptorError(QStringLiteral("The payload key could not be derived."));
   }
   return QByteArray(reinterpret_cast<const char*>(value), static_cast<qsizetype>(length));
@@ -26,11 +25,11 @@ QByteArray digest(const EVP_MD* algorithm, const QByteArray& data) {
 }  // namespace
 
 QByteArray FileCryptor::deriveKey(const QByteArray& passPhrase, const QByteArray& keySuffix) {
-  return digest(EVP_sha256(), passPhrase + keySuffix);
+  return digest(libcrypto::functions().sha256(), passPhrase + keySuffix);
 }
 
 QByteArray FileCryptor::deriveIV(const QByteArray& ivPrefix, const QByteArray& passPhrase) {
-  return digest(EVP_sha1(), ivPrefix + passPhrase).left(kBlockSize);
+  return digest(libcrypto::functions().sha1(), ivPrefix + passPhrase).left(kBlockSize);
 }
 
 QByteArray FileCryptor::makeKey() {

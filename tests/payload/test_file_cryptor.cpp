@@ -13,6 +13,7 @@
 
 #include "cryptor_error.h"
 #include "file_cryptor.h"
+#include "libcrypto.h"
 #include "payload_test_support.h"
 
 using nemora::FileCryptor;
@@ -66,6 +67,8 @@ class TestFileCryptor : public QObject {
   void rejectsMalformedPayloads();
   void resolvesPathsAgainstTheBaseDirectory_data();
   void resolvesPathsAgainstTheBaseDirectory();
+  void unusableCipherLibraryIsNamed_data();
+  void unusableCipherLibraryIsNamed();
 
   void fullPaddingBlockGivesAnEmptyFile();
   void longerExistingOutputHoldsExactlyThePlainText();
@@ -309,6 +312,28 @@ void TestFileCryptor::refusesToWriteThroughASymbolicLink() {
   const QString failure = failureOf(written);
   QVERIFY2(failure.contains(QStringLiteral("symbolic link")), qPrintable(failure));
   QCOMPARE(readFile(path("victim")), QByteArray("victim's content"));
+}
+
+void TestFileCryptor::unusableCipherLibraryIsNamed_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("missing") << QStringLiteral("/nonexistent/libcrypto.so.3")
+                           << QStringLiteral("could not be loaded");
+  // A library that every Qt program has, without OpenSSL's functions.
+  QTest::newRow("not libcrypto") << QStringLiteral("libz.so.1")
+                                 << QStringLiteral("has no function EVP_CIPHER_CTX_new");
+}
+
+void TestFileCryptor::unusableCipherLibraryIsNamed() {
+  QFETCH(QString, file);
+  QFETCH(QString, reason);
+  try {
+    nemora::libcrypto::load(file);
+    QFAIL("the library was accepted");
+  } catch (const nemora::CryptorError& error) {
+    const QString message = QString::fromUtf8(error.what());
+    QVERIFY2(message.contains(file) && message.contains(reason), error.what());
+  }
 }
 
 QTEST_GUILESS_MAIN(TestFileCryptor)
