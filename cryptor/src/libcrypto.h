@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "dynamic_library.h"
+
 namespace nemora::libcrypto {
 
 // The EVP functions that the cryptor uses.
@@ -21,13 +23,24 @@ struct Functions {
   decltype(&EVP_sha1) sha1 = nullptr;
 };
 
-// Loads the library file (searched for as the system searches for shared
-// libraries) and resolves the functions. Throws CryptorError, naming the
-// file and the reason, when the file or a function cannot be loaded.
-Functions load(const QString& fileName);
+// A loaded libcrypto; its functions are valid while it lives.
+class Library {
+ public:
+  // Loads the library file (searched for as the system searches for shared
+  // libraries) and resolves the functions. Throws CryptorError, naming the
+  // file and the reason, when the file or a function cannot be loaded.
+  explicit Library(const QString& fileName);
+
+  const Functions& functions() const { return functions_; }
+
+ private:
+  DynamicLibrary file_;
+  Functions functions_;
+};
 
 // The functions of the libcrypto the cryptor was built against, loaded on the
-// first call; a failed load is tried again on the next call.
+// first call and never unloaded; a failed load is tried again on the next
+// call.
 const Functions& functions();
 
 }  // namespace nemora::libcrypto

@@ -328,7 +328,7 @@ void TestFileCryptor::unusableCipherLibraryIsNamed() {
   QFETCH(QString, file);
   QFETCH(QString, reason);
   try {
-    nemora::libcrypto::load(file);
+    const nemora::libcrypto::Library library(file);
     QFAIL("the library was accepted");
   } catch (const nemora::CryptorError& error) {
     const QString message = QString::fromUtf8(error.what());
