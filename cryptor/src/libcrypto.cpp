@@ -22,8 +22,9 @@ void resolve(const DynamicLibrary& library, const QString& fileName, const char*
   try {
     function = reinterpret_cast<Function>(library.function(name));
   } catch (const LibraryError& error) {
-    throw CryptorError(QStringLiteral("OpenSSL's %1 has no function %2: %3")
-                           .arg(fileName, QString::fromLatin1(name), QString::fromUtf8(error.what())));
+    throw CryptorError(
+        QStringLiteral("OpenSSL's %1 has no function %2: %3")
+            .arg(fileName, QString::fromLatin1(name), QString::fromUtf8(error.what())));
   }
 }
 

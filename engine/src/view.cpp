@@ -84,8 +84,7 @@ bool View::event(QEvent* event) {
 bool View::eventFilter(QObject* watched, QEvent* event) {
   // The window paints what was exposed while it handles the event; the
   // report is queued behind it.
-  if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
-      watchedWindow_->isExposed()) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose && watchedWindow_->isExposed()) {
     reportFrameWhenIdle();
   }
   return QWidget::eventFilter(watched, event);

@@ -49,7 +49,8 @@ class TimedApplication : public QApplication {
     if (measuring_) {
       longest_ = std::max(longest_, elapsed);
       if (elapsed > kStallGoalNs) {
-        std::fprintf(stderr, "log bench: %.1f ms stall: event type %d for a %s, %lld characters in\n",
+        std::fprintf(stderr,
+                     "log bench: %.1f ms stall: event type %d for a %s, %lld characters in\n",
                      elapsed / 1e6, type, receiverClass, static_cast<long long>(delivered));
       }
     }
