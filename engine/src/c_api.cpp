@@ -3,9 +3,14 @@
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QScreen>
-#include <QThreadPool>
 #include <cstdio>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine.h"
 #include "registrar.h"
@@ -33,9 +38,29 @@ View* toView(TesselViewRef ref) { return reinterpret_cast<View*>(ref); }
 // - the session bus, which Qt's accessibility bridge connects to when the
 //   event loop starts, with the GUI thread waiting; on a machine without a
 //   running bus that means trying to launch one.
+// They must be finished before the host can return from main: a worker still
+// inside Qt while the process runs its static destructors crashes it.
+// Plain threads, joined: a QThread's wait() can return while its system
+// thread is still unwinding.
+std::vector<std::thread>& warmUps() {
+  static auto* threads = new std::vector<std::thread>;  // outlives every static destructor
+  return *threads;
+}
+
 void startWarmUps() {
-  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+  for (void (*job)() :
+       {+[] { QFontDatabase::families(); }, +[] { QDBusConnection::sessionBus(); }}) {
+    warmUps().emplace_back([job] {
+#ifdef __linux__
+      pthread_setname_np(pthread_self(), "tessel warm-up");
+#endif
+      job();
+    });
+  }
+}
+
+void finishWarmUps() {
+  for (std::thread& thread : std::exchange(warmUps(), {})) thread.join();
 }
 
 // The engine runs on Qt; a host gives it no application object of its own.
@@ -56,17 +81,23 @@ extern "C" {
 TesselEngineRef TesselEngineCreate(const TesselEngineProperties* properties) {
   if (!properties) return nullptr;
   ensureApplication();
-  return toRef(Engine::create(*properties).release());
+  std::unique_ptr<Engine> engine = Engine::create(*properties);
+  if (!engine) finishWarmUps();  // the host is about to give up and exit
+  return toRef(engine.release());
 }
 
 bool TesselEngineDestroy(TesselEngineRef engine) {
   delete toEngine(engine);
+  finishWarmUps();
   return engine != nullptr;
 }
 
 TesselViewControllerRef TesselViewControllerCreate(int width, int height, TesselEngineRef engine) {
   std::unique_ptr<Engine> owned(toEngine(engine));
-  if (!owned || width <= 0 || height <= 0) return nullptr;
+  if (!owned || width <= 0 || height <= 0) {
+    finishWarmUps();
+    return nullptr;
+  }
   auto controller = std::make_unique<TesselViewController_>();
   controller->engine = std::move(owned);
   // Physical pixels on the host side; the widget works in logical ones.
@@ -85,6 +116,7 @@ void TesselViewControllerDestroy(TesselViewControllerRef controller) {
   controller->view.reset();
   controller->engine.reset();
   delete controller;
+  finishWarmUps();
 }
 
 TesselEngineRef TesselViewControllerGetEngine(TesselViewControllerRef controller) {
@@ -160,7 +192,9 @@ void TesselViewShowWindow(TesselViewRef view) {
 
 int TesselRunEventLoop(void) {
   ensureApplication();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  finishWarmUps();
+  return code;
 }
 #endif
 
