@@ -8,6 +8,12 @@
 
 namespace {
 
+// Other programs' windows on the shared display can vanish while the tree is
+// walked; Xlib's default handler would end the process over such an error.
+// A failed request shows as a failed call instead.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+XErrorHandler previousErrorHandler = nullptr;
+
 QString windowTitle(Display* display, Window window) {
   char* name = nullptr;
   if (!XFetchName(display, window, &name) || !name) return {};
@@ -17,7 +23,7 @@ QString windowTitle(Display* display, Window window) {
 }
 
 bool isViewable(Display* display, Window window) {
-  XWindowAttributes attributes;
+  XWindowAttributes attributes{};
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
@@ -38,10 +44,13 @@ std::optional<Window> search(Display* display, Window parent, const QString& tit
 
 }  // namespace
 
-X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
+X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {
+  previousErrorHandler = XSetErrorHandler(ignoreError);
+}
 
 X11Display::~X11Display() {
   if (display_) XCloseDisplay(display_);
+  XSetErrorHandler(previousErrorHandler);
 }
 
 std::optional<unsigned long> X11Display::findWindow(const QString& title) const {
@@ -50,7 +59,7 @@ std::optional<unsigned long> X11Display::findWindow(const QString& title) const 
 }
 
 QRect X11Display::geometry(unsigned long window) const {
-  XWindowAttributes attributes;
+  XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window, &attributes);
   int x = 0, y = 0;
   Window child = 0;
