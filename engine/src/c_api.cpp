@@ -4,13 +4,13 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <cstdio>
-#ifdef __linux__
-#include <pthread.h>
-#endif
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 
 #include "engine.h"
 #include "registrar.h"
