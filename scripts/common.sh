@@ -37,3 +37,11 @@ start_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS=${lines[0]}
   own_pids+=("${lines[1]}")
 }
+
+# The file name of the Debian package that CPack makes in the configured
+# tree $1.
+deb_file_name() {
+  local version
+  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$1/CPackConfig.cmake")
+  echo "nemora01-firmware-updater_${version}_$(dpkg --print-architecture).deb"
+}
