@@ -38,6 +38,49 @@ start_session_bus() {
   own_pids+=("${lines[1]}")
 }
 
+# Starts the simulated Nemora01 of the build tree $1 in the background, with
+# its files in the folder $2; further arguments go to nemora_sim. Its pid is
+# left in sim_pid, and the environment that the updater and its uploader need
+# in sim_env (run them with `env "${sim_env[@]}" ...`): the simulator's cable
+# adds its port to the simulated serial library's state file, which the
+# updater reads through LIBSERIALPORT_PATH, and avrdude, which cannot set
+# DTR/RTS on a pseudo-terminal, gets the shim that answers for it.
+sim_env=()
+sim_pid=
+start_simulated_device() {
+  local build=$1 state=$2
+  shift 2
+  mkdir -p "$state/tmp"
+  sim_env=(
+    NEMORA_SIM_PORTS_FILE="$state/ports"
+    LIBSERIALPORT_PATH="$build/tools/libsimserialport.so"
+    LD_PRELOAD="$build/tools/libnemora_modem_shim.so"
+    TMPDIR="$state/tmp"
+  )
+  env "${sim_env[@]}" "$build/tools/nemora_sim" --link "$state/nemora01" \
+    --image "$state/flash.bin" "$@" >"$state/simulator.log" 2>&1 &
+  sim_pid=$!
+  own_pids+=("$sim_pid")
+}
+
+# Walks the updater of the delivered folder $2 through its six steps on
+# $DISPLAY with the walkthrough of the build tree $1 and the simulated device
+# that start_simulated_device started in the folder $3. Screenshots go to
+# $3/screenshots, the walkthrough's output to $3/walkthrough.log. Ends the
+# simulator, which then writes out its flash, and succeeds only if the update
+# finished and the flash from 0x200 on holds the sample firmware.
+walk_through_simulated_update() {
+  local build=$1 bundle=$2 state=$3 status=0 expected
+  env "${sim_env[@]}" "$build/tools/nemora_walkthrough" "$bundle" "$state/screenshots" \
+    "$sim_pid" | tee "$state/walkthrough.log" || status=$?
+  kill -TERM "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  expected="$state/firmware.bin"
+  objcopy -I ihex -O binary "$root/assets/firmware/Nemora01_V1100.hex" "$expected" || return 1
+  [ "$status" -eq 0 ] && [ -f "$state/flash.bin" ] &&
+    cmp -s -n "$(stat -c %s "$expected")" "$expected" <(tail -c +513 "$state/flash.bin")
+}
+
 # The file name of the Debian package that CPack makes in the configured
 # tree $1.
 deb_file_name() {
