@@ -2,11 +2,12 @@
 #include <QApplication>
 #include <memory>
 
+#include "application_font.h"
 #include "diagnostics.h"
 #include "entry.h"
-#include "product_operations.h"
-#include "screens/application_font.h"
-#include "screens/my_app.h"
+#include "my_app.h"
+#include "product_work.h"
+#include "uploader_layout.h"
 #include "tessel/app.h"
 #include "window_size/window_size_plugin.h"
 
@@ -20,10 +21,12 @@ void main() {
         .invokeMethod(method, arguments);
   };
   services.temporaryDirectory = tessel::temporaryDirectory;
-  services.runApp = [] {
+  services.runApp = [](const QString& tempDirPath) {
     nemora::applyApplicationFont(*qApp);
-    tessel::runApp(std::make_unique<nemora::MyApp>(nemora::productOperations(),
-                                                   tessel::AssetBundle::fromEngine()));
+    const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
+    tessel::runApp(std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
+                                                   nemora::makeUploaderLayout(tempDirPath),
+                                                   bundle));
   };
   nemora::runMain(services).onFailed(
       [] { nemora::reportUnhandledError(QStringLiteral("start-up"), std::current_exception()); });

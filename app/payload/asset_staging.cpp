@@ -6,9 +6,7 @@
 #include <stdexcept>
 
 #include "diagnostics.h"
-#include "process_values.h"
 #include "settled_future.h"
-#include "staging_rows.h"
 #include "working_path.h"
 
 namespace nemora {
@@ -23,18 +21,19 @@ QObject* applicationContext() {
 
 struct Staging {
   tessel::AssetBundle bundle;
-  QList<StagingRow> rows;
+  UploaderLayout layout;
   QPromise<void> promise;
 };
 
 void stageFrom(const std::shared_ptr<Staging>& staging, qsizetype index) {
-  if (index == staging->rows.size()) {
+  if (index == staging->layout.stagedFiles.size()) {
     staging->promise.finish();
     return;
   }
   QObject* context = QCoreApplication::instance();
-  const StagingRow& row = staging->rows.at(index);
-  saveFileFromAssets(staging->bundle, row.sourceName, row.destinationName, row.mode)
+  const StagedFile& file = staging->layout.stagedFiles.at(index);
+  saveFileFromAssets(staging->bundle, staging->layout, file.sourceName, file.destinationName,
+                     file.mode)
       .then(context, [staging, index](QString) { stageFrom(staging, index + 1); })
       .onFailed(context, [staging] {
         staging->promise.setException(std::current_exception());
@@ -44,32 +43,34 @@ void stageFrom(const std::shared_ptr<Staging>& staging, qsizetype index) {
 
 }  // namespace
 
-QFuture<QString> saveFileFromAssets(const tessel::AssetBundle& bundle, const QString& sourceName,
-                                    const QString& destinationName, OutputFileMode mode) {
+QFuture<QString> saveFileFromAssets(const tessel::AssetBundle& bundle, const UploaderLayout& layout,
+                                    const QString& sourceName, const QString& destinationName,
+                                    OutputFileMode mode) {
   QObject* context = nullptr;
   QFuture<QByteArray> asset;
   try {
     context = applicationContext();
     debugLine(QStringLiteral("Movefile from assets/") + sourceName + QStringLiteral(" to ") +
-              workingDirectory() + destinationName);
+              layout.pathOf(destinationName));
     asset = bundle.load(QStringLiteral("assets/") + sourceName);
   } catch (...) {
     return failedFuture<QString>(std::current_exception());
   }
-  return asset.then(context, [destinationName, mode](QByteArray bytes) {
-    const QString path = prepareWorkingPath(destinationName);
+  return asset.then(context, [layout, destinationName, mode](QByteArray bytes) {
+    const QString path = prepareWorkingPath(layout, destinationName);
     writeOutputFile(path, bytes, mode);
     return path;
   });
 }
 
-QFuture<void> moveFiles(const tessel::AssetBundle& bundle) {
+QFuture<void> copyAssetsToWorkingDirectory(const tessel::AssetBundle& bundle,
+                                           const UploaderLayout& layout) {
   try {
     applicationContext();
   } catch (...) {
     return failedFuture<void>(std::current_exception());
   }
-  auto staging = std::make_shared<Staging>(Staging{bundle, stagingRows(), QPromise<void>()});
+  auto staging = std::make_shared<Staging>(Staging{bundle, layout, QPromise<void>()});
   QFuture<void> done = staging->promise.future();
   staging->promise.start();
   stageFrom(staging, 0);

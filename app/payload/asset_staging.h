@@ -7,21 +7,23 @@
 
 #include "output_file.h"
 #include "tessel/app.h"
+#include "uploader_layout.h"
 
 namespace nemora {
 
 // Copies the asset "assets/" + sourceName of bundle to destinationName below
-// the working directory, creating the directories on the way, and completes
-// with the written file's full path. An existing file gets exactly the
-// asset's bytes. Fails with the bundle's AssetNotFound, FileSystemError or
-// UnsafeDirectoryError. Continuations run on the application's thread.
-QFuture<QString> saveFileFromAssets(const tessel::AssetBundle& bundle, const QString& sourceName,
-                                    const QString& destinationName,
+// the layout's working directory, creating the directories on the way, and
+// completes with the written file's full path. An existing file gets exactly
+// the asset's bytes. Fails with the bundle's AssetNotFound, FileSystemError
+// or UnsafeDirectoryError. Continuations run on the application's thread.
+QFuture<QString> saveFileFromAssets(const tessel::AssetBundle& bundle, const UploaderLayout& layout,
+                                    const QString& sourceName, const QString& destinationName,
                                     OutputFileMode mode = OutputFileMode::Data);
 
-// Stages the rows of stagingRows() one after the other and completes once
-// all are written. Stops at the first row that fails and fails with its
-// error; the rows before it stay staged.
-QFuture<void> moveFiles(const tessel::AssetBundle& bundle);
+// Copies the layout's staged files one after the other and completes once
+// all are written. Stops at the first file that fails and fails with its
+// error; the files before it stay.
+QFuture<void> copyAssetsToWorkingDirectory(const tessel::AssetBundle& bundle,
+                                           const UploaderLayout& layout);
 
 }  // namespace nemora

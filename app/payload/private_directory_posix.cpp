@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cryptor_error.h"
+#include "file_system_error.h"
 #include "private_directory.h"
 
 namespace nemora {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "cryptor_error.h"
+#include "file_system_error.h"
 #include "private_directory.h"
 
 // On Windows the temporary directory is the user's own, below the profile,

@@ -4,13 +4,12 @@
 
 #include <QString>
 
-#include "process_values.h"
+#include "uploader_layout.h"
 
 namespace nemora {
 
-// True when fileName holds no supported version. Otherwise stores the dotted
-// version in processValues().firmwareVersion, prints it as a DEBUG line and
-// returns false. With no version candidate, firmwareVersion is left alone.
-bool checkFirmwareVersion(const QString& fileName = processValues().firmwareFileName);
+// Whether fileName carries a supported version. When it holds a version
+// candidate, prints the dotted version as a DEBUG line.
+bool isFirmwareVersionSupported(const QString& fileName = kFirmwareFileName);
 
 }  // namespace nemora

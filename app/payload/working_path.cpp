@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QStringList>
 
-#include "cryptor_error.h"
+#include "file_system_error.h"
 #include "private_directory.h"
-#include "process_values.h"
 
 namespace nemora {
 namespace {
 
 // The working directory, then each directory below it that holds name.
-QStringList directoriesOnTheWay(const QString& name) {
-  QString current = workingDirectory();
+QStringList directoriesOnTheWay(const UploaderLayout& layout, const QString& name) {
+  QString current = layout.workingDirectory;
   current.chop(1);  // the trailing "/"
   QStringList directories{current};
   const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -25,19 +24,21 @@ QStringList directoriesOnTheWay(const QString& name) {
 
 }  // namespace
 
-QString prepareWorkingPath(const QString& name) {
-  const QStringList directories = directoriesOnTheWay(name);
-  const QString& temp = *processValues().tempDirPath;
+QString prepareWorkingPath(const UploaderLayout& layout, const QString& name) {
+  const QStringList directories = directoriesOnTheWay(layout, name);
+  const QString& temp = layout.tempDirPath;
   if (!temp.isEmpty() && !QDir().mkpath(temp)) {
     throw FileSystemError(QStringLiteral("Cannot create the directory \"%1\"").arg(temp));
   }
   for (const QString& directory : directories) makePrivateDirectory(directory);
-  return workingDirectory() + name;
+  return layout.pathOf(name);
 }
 
-QString checkWorkingPath(const QString& name) {
-  for (const QString& directory : directoriesOnTheWay(name)) checkPrivateDirectory(directory);
-  return workingDirectory() + name;
+QString checkWorkingPath(const UploaderLayout& layout, const QString& name) {
+  for (const QString& directory : directoriesOnTheWay(layout, name)) {
+    checkPrivateDirectory(directory);
+  }
+  return layout.pathOf(name);
 }
 
 }  // namespace nemora

@@ -5,8 +5,8 @@
 
 #include "asset_image.h"
 #include "my_stateful_widget.h"
-#include "step_texts.h"
 #include "theme.h"
+#include "wizard_texts.h"
 
 namespace nemora {
 
@@ -18,7 +18,8 @@ constexpr int kLogoHeight = 40;
 
 }  // namespace
 
-MyApp::MyApp(WizardOperations operations, const tessel::AssetBundle& bundle, QWidget* parent)
+MyApp::MyApp(std::unique_ptr<WizardWork> work, UploaderLayout uploaderLayout,
+             const tessel::AssetBundle& bundle, QWidget* parent)
     : QWidget(parent), topBar_(new QWidget(this)) {
   setWindowTitle(texts::kAppTitle);
   QPalette page = themedPalette(palette());
@@ -35,7 +36,7 @@ MyApp::MyApp(WizardOperations operations, const tessel::AssetBundle& bundle, QWi
   bar->addWidget(logo_, 0, Qt::AlignVCenter);
   bar->addStretch(1);
 
-  wizard_ = new MyStatefulWidget(std::move(operations), bundle, this);
+  wizard_ = new MyStatefulWidget(std::move(work), std::move(uploaderLayout), bundle, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,10 @@
 #include <tessel/app.h>
 #include <QWidget>
 
-#include "step_controller.h"
+#include <memory>
+
+#include "uploader_layout.h"
+#include "wizard_work.h"
 
 namespace nemora {
 
@@ -16,7 +19,8 @@ class MyApp : public QWidget {
   Q_OBJECT
 
  public:
-  MyApp(WizardOperations operations, const tessel::AssetBundle& bundle, QWidget* parent = nullptr);
+  MyApp(std::unique_ptr<WizardWork> work, UploaderLayout layout, const tessel::AssetBundle& bundle,
+        QWidget* parent = nullptr);
 
   QWidget* topBar() const { return topBar_; }
   AssetImage* logo() const { return logo_; }

@@ -10,29 +10,22 @@
 #include "details_switch.h"
 #include "log_box.h"
 #include "log_view.h"
-#include "process_values.h"
 #include "scaled_down_text.h"
 #include "step_bar.h"
 #include "step_page.h"
-#include "step_texts.h"
 #include "text_label.h"
 #include "theme.h"
 #include "unsupported_version_dialog.h"
 #include "wizard_button.h"
+#include "wizard_texts.h"
 
 namespace nemora {
 
 namespace {
 
-constexpr int kStepCount = 6;
 constexpr int kImageWidth = 900;
 constexpr int kSideMargin = 24;
 constexpr double kContentAreaShare = 0.6;
-
-WizardOperations withDialog(WizardOperations operations, std::function<void()> open) {
-  operations.openUnsupportedVersionDialog = std::move(open);
-  return operations;
-}
 
 void exitRoutine() { tessel::exitProcess(0); }
 
@@ -46,11 +39,10 @@ TextLabel* boldText(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-MyStatefulWidget::MyStatefulWidget(WizardOperations operations, const tessel::AssetBundle& bundle,
-                                   QWidget* parent)
+MyStatefulWidget::MyStatefulWidget(std::unique_ptr<WizardWork> work, UploaderLayout uploaderLayout,
+                                   const tessel::AssetBundle& bundle, QWidget* parent)
     : QWidget(parent),
-      state_(new _MyStatefulWidgetState(
-          withDialog(std::move(operations), [this] { openUnsupportedVersionDialog(); }), this)),
+      controller_(new WizardController(std::move(work), std::move(uploaderLayout), this)),
       stepBar_(new StepBar(texts::kStepTitles, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +51,7 @@ MyStatefulWidget::MyStatefulWidget(WizardOperations operations, const tessel::As
   // window's minimum would feed back and stop the window from shrinking.
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addWidget(stepBar_);
-  connect(stepBar_, &StepBar::stepTapped, state_, &_MyStatefulWidgetState::onStepTapped);
+  connect(stepBar_, &StepBar::stepTapped, controller_, &WizardController::onStepTapped);
 
   buildPages(bundle);
   for (StepPage* page : pages_) layout->addWidget(page);
@@ -68,7 +60,9 @@ MyStatefulWidget::MyStatefulWidget(WizardOperations operations, const tessel::As
   layout->addWidget(buttonRow_);
   layout->addStretch(1);
 
-  connect(state_, &_MyStatefulWidgetState::redrawRequested, this, &MyStatefulWidget::redraw);
+  connect(controller_, &WizardController::redrawRequested, this, &MyStatefulWidget::redraw);
+  connect(controller_, &WizardController::unsupportedFirmwareVersion, this,
+          &MyStatefulWidget::openUnsupportedVersionDialog);
   updateContentAreas();
   redraw();
 }
@@ -82,9 +76,10 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     return new AssetImage(bundle, picture.key, kImageWidth, height, picture.description, parent);
   };
   for (int step = 0; step < kStepCount; ++step) {
-    auto* page =
-        new StepPage(QString::number(step + 1),
-                     step == 5 ? StepPage::Body::Direct : StepPage::Body::ContentArea, this);
+    // The last step has no content area: its texts follow the header.
+    auto* page = new StepPage(
+        QString::number(step + 1),
+        stepAt(step) == Step::Done ? StepPage::Body::Direct : StepPage::Body::ContentArea, this);
     page->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     // A page is as tall as its content; the space below the button row
     // takes what is left.
@@ -94,7 +89,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
   }
 
   {
-    StepPage* page = pages_[0];
+    StepPage* page = this->page(Step::Introduction);
     QWidget* parent = page->body()->parentWidget();
     introduction_ =
         new ScaledDownText(texts::kIntroduction, textFont(kIntroductionTextSize), parent);
@@ -103,7 +98,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = pages_[1];
+    StepPage* page = this->page(Step::Preparation);
     QWidget* parent = page->body()->parentWidget();
     page->body()->addWidget(bodyText(texts::kPrepareSwitchOn, parent));
     page->body()->addWidget(image(texts::kSwitchOn, 150, parent), 0, Qt::AlignHCenter);
@@ -113,7 +108,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = pages_[2];
+    StepPage* page = this->page(Step::Connection);
     QWidget* parent = page->body()->parentWidget();
     page->body()->addWidget(bodyText(texts::kConnectCable, parent));
     page->body()->addWidget(image(texts::kCableToDevice, 300, parent), 0, Qt::AlignHCenter);
@@ -121,7 +116,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = pages_[3];
+    StepPage* page = this->page(Step::Detection);
     QWidget* parent = page->body()->parentWidget();
     detectionMessage_ = boldText(QString(), parent);
     detectionText_ = bodyText(QString(), parent);
@@ -130,7 +125,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = pages_[4];
+    StepPage* page = this->page(Step::Writing);
     QWidget* parent = page->body()->parentWidget();
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
@@ -148,14 +143,14 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     detailsRow->addSpacing(8);
     detailsRow->addWidget(switch_);
     page->body()->addLayout(detailsRow);
-    connect(switch_, &DetailsSwitch::clicked, state_, &_MyStatefulWidgetState::onDetailsSwitched);
+    connect(switch_, &DetailsSwitch::clicked, controller_, &WizardController::onDetailsSwitched);
 
     logBox_ = new LogBox(parent);
     page->body()->addWidget(logBox_, 0, Qt::AlignHCenter);
     page->finishBody();
   }
   {
-    StepPage* page = pages_[5];
+    StepPage* page = this->page(Step::Done);
     page->body()->addWidget(boldText(texts::kDoneMessage, page));
     page->body()->addWidget(bodyText(texts::kDoneText, page));
   }
@@ -174,8 +169,8 @@ void MyStatefulWidget::buildButtonRow() {
   row->addSpacing(10);
   row->addWidget(next_);
   row->addWidget(finish_);
-  connect(back_, &QPushButton::clicked, state_, &_MyStatefulWidgetState::onBackPressed);
-  connect(next_, &QPushButton::clicked, state_, &_MyStatefulWidgetState::onNextPressed);
+  connect(back_, &QPushButton::clicked, controller_, &WizardController::onBackPressed);
+  connect(next_, &QPushButton::clicked, controller_, &WizardController::onNextPressed);
   connect(finish_, &QPushButton::clicked, this, &exitRoutine);
 }
 
@@ -193,46 +188,43 @@ int MyStatefulWidget::contentAreaHeight() const {
 }
 
 void MyStatefulWidget::redraw() {
-  const WizardState& s = state_->state();
-  const ProcessValues& values = processValues();
-  const int step = std::clamp(s.currentStep, 0, kStepCount - 1);
+  const WizardState& s = controller_->state();
+  const Step step = s.currentStep;
 
-  stepBar_->setCurrentStep(s.currentStep);
+  stepBar_->setCurrentStep(stepIndex(step));
   for (int i = 0; i < kStepCount; ++i) {
-    pages_[i]->setVisible(i == step);
+    pages_[i]->setVisible(stepAt(i) == step);
   }
 
-  // Only the lengths decide, as in the detection itself: devicePort is not
-  // looked at.
-  const bool deviceFound = s.portsAfter.size() == s.portsBefore.size() + 1;
-  const bool writeReported =
-      values.uploadReturnCode.isEmpty() || values.uploadReturnCode == QStringLiteral("0");
+  const bool deviceFound = controller_->detectionFoundDevice();
+  const bool writeFailed = controller_->uploaderExitedWithError();
 
   const double ratio = s.progressRatio;
-  pages_[0]->setHeader(ratio, texts::kStepTitles[0]);
-  pages_[1]->setHeader(ratio, texts::kStepTitles[1]);
-  pages_[2]->setHeader(ratio, texts::kStepTitles[2]);
-  pages_[3]->setHeader(ratio, deviceFound ? texts::kFoundHeader : texts::kNotFoundHeader);
-  pages_[4]->setHeader(ratio, writeReported ? s.writeHeaderText : texts::kWriteFailedHeader);
-  pages_[5]->setHeader(ratio, texts::kDoneHeader);
+  page(Step::Introduction)->setHeader(ratio, texts::kStepTitles[0]);
+  page(Step::Preparation)->setHeader(ratio, texts::kStepTitles[1]);
+  page(Step::Connection)->setHeader(ratio, texts::kStepTitles[2]);
+  page(Step::Detection)->setHeader(ratio, deviceFound ? texts::kFoundHeader : texts::kNotFoundHeader);
+  page(Step::Writing)->setHeader(ratio, writeFailed ? texts::kWriteFailedHeader : s.writeHeaderText);
+  page(Step::Done)->setHeader(ratio, texts::kDoneHeader);
 
-  introduction_->setText(texts::kIntroduction + values.firmwareFileName);
+  introduction_->setText(texts::kIntroduction + kFirmwareFileName);
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
-  writeMessage_->setTextIfChanged(writeReported ? s.writeMessage : texts::kWriteFailedMessage);
-  writeFailedText_->setVisible(!writeReported);
+  writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
+  writeFailedText_->setVisible(writeFailed);
 
   switch_->setChecked(s.showDetails);
-  logBox_->setBoxHeight(writeReported ? 270 : 200);
+  logBox_->setBoxHeight(writeFailed ? 200 : 270);
   logBox_->setShown(s.showDetails);
-  logBox_->view()->sync(values.uploadLog);
+  logBox_->view()->sync(s.uploadLog);
 
   // setVisible and setEnabled return at once when nothing changes.
-  back_->setVisible(step >= 1 && step <= 4);
-  back_->setEnabled(step == 4 ? s.backEnabled : true);
-  next_->setVisible(step <= 4);
+  const bool hasBack = step != Step::Introduction && step != Step::Done;
+  back_->setVisible(hasBack);
+  back_->setEnabled(step == Step::Writing ? s.backEnabled : true);
+  next_->setVisible(step != Step::Done);
   next_->setEnabled(s.nextEnabled);
-  finish_->setVisible(step == 5);
+  finish_->setVisible(step == Step::Done);
 }
 
 void MyStatefulWidget::showEvent(QShowEvent* event) {

@@ -8,7 +8,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "step_controller.h"
+#include "step.h"
+#include "uploader_layout.h"
+#include "wizard_controller.h"
+#include "wizard_work.h"
 
 namespace nemora {
 
@@ -25,16 +28,14 @@ class MyStatefulWidget : public QWidget {
   Q_OBJECT
 
  public:
-  // The view opens its own unsupported-version dialog; whatever operations
-  // carries for it is replaced.
-  MyStatefulWidget(WizardOperations operations, const tessel::AssetBundle& bundle,
-                   QWidget* parent = nullptr);
+  MyStatefulWidget(std::unique_ptr<WizardWork> work, UploaderLayout layout,
+                   const tessel::AssetBundle& bundle, QWidget* parent = nullptr);
   ~MyStatefulWidget() override;
 
-  _MyStatefulWidgetState& wizardState() const { return *state_; }
+  WizardController& controller() const { return *controller_; }
 
   StepBar* stepBar() const { return stepBar_; }
-  StepPage* page(int step) const { return pages_.value(step); }
+  StepPage* page(Step step) const { return pages_.value(stepIndex(step)); }
   StepPage* currentPage() const;
   WizardButton* backButton() const { return back_; }
   WizardButton* nextButton() const { return next_; }
@@ -60,7 +61,7 @@ class MyStatefulWidget : public QWidget {
   void updateContentAreas();
   void openUnsupportedVersionDialog();
 
-  _MyStatefulWidgetState* state_;
+  WizardController* controller_;
   StepBar* stepBar_;
   QList<StepPage*> pages_;
   ScaledDownText* introduction_ = nullptr;

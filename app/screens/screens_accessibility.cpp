@@ -4,30 +4,29 @@
 #include <QAccessibleWidget>
 
 #include "asset_image.h"
-#include "content_header.h"
 #include "details_switch.h"
 #include "log_box.h"
 #include "scaled_down_text.h"
 #include "step_bar.h"
+#include "step_header.h"
+#include "wizard_texts.h"
 
 namespace nemora {
 
 namespace {
 
-const QString kIndicatorName = QStringLiteral("Linear progress indicator");
-
 // The ring: a progress bar with its value from 0 to 1.
-class IndicatorAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ProgressRingAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
-  explicit IndicatorAccessible(_Indicator* widget)
+  explicit ProgressRingAccessible(ProgressRing* widget)
       : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
 
-  _Indicator* indicator() const { return static_cast<_Indicator*>(widget()); }
+  ProgressRing* indicator() const { return static_cast<ProgressRing*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name:
-        return kIndicatorName;
+        return texts::kRingAccessibleName;
       case QAccessible::Value:
         return QStringLiteral("%1%").arg(std::lround(indicator()->shownRatio() * 100));
       case QAccessible::Description:
@@ -144,7 +143,7 @@ class AssetImageAccessible : public QAccessibleWidget, public QAccessibleImageIn
 };
 
 QAccessibleInterface* screensFactory(const QString&, QObject* object) {
-  if (auto* w = qobject_cast<_Indicator*>(object)) return new IndicatorAccessible(w);
+  if (auto* w = qobject_cast<ProgressRing*>(object)) return new ProgressRingAccessible(w);
   if (auto* w = qobject_cast<StepBarItem*>(object)) return new StepBarItemAccessible(w);
   if (auto* w = qobject_cast<StepBar*>(object)) {
     return new QAccessibleWidget(w, QAccessible::PageTabList);

@@ -3,24 +3,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "content_header.h"
+#include "step_header.h"
 
 namespace nemora {
 
-namespace {
-
-QVariantMap headerData(double circleRatio, const QString& stepNum, const QString& headerText) {
-  return {{QStringLiteral("circleRatio"), circleRatio},
-          {QStringLiteral("stepNum"), stepNum},
-          {QStringLiteral("headerText"), headerText}};
-}
-
-}  // namespace
-
-StepPage::StepPage(const QString& stepNum, Body body, QWidget* parent)
-    : QWidget(parent),
-      stepNum_(stepNum),
-      header_(new _ContentHeader(headerData(0, stepNum, QString()), this)) {
+StepPage::StepPage(const QString& stepNumber, Body body, QWidget* parent)
+    : QWidget(parent), header_(new StepHeader(stepNumber, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
@@ -51,8 +39,9 @@ StepPage::StepPage(const QString& stepNum, Body body, QWidget* parent)
 
 void StepPage::finishBody() { body_->addStretch(1); }
 
-void StepPage::setHeader(double circleRatio, const QString& headerText) {
-  header_->setData(headerData(circleRatio, stepNum_, headerText));
+void StepPage::setHeader(double progressRatio, const QString& headerText) {
+  header_->setRatio(progressRatio);
+  header_->setHeaderText(headerText);
 }
 
 void StepPage::setContentAreaHeight(int height) {

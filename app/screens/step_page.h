@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace nemora {
 
-class _ContentHeader;
+class StepHeader;
 
 class StepPage : public QWidget {
   Q_OBJECT
@@ -17,9 +17,9 @@ class StepPage : public QWidget {
  public:
   enum class Body { ContentArea, Direct };
 
-  StepPage(const QString& stepNum, Body body, QWidget* parent = nullptr);
+  StepPage(const QString& stepNumber, Body body, QWidget* parent = nullptr);
 
-  _ContentHeader* header() const { return header_; }
+  StepHeader* header() const { return header_; }
   // Null for a page whose texts follow the header directly.
   QScrollArea* contentArea() const { return area_; }
   // Where the page's content goes, top to bottom.
@@ -27,12 +27,11 @@ class StepPage : public QWidget {
   // Ends the content: what follows is empty space at the bottom.
   void finishBody();
 
-  void setHeader(double circleRatio, const QString& headerText);
+  void setHeader(double progressRatio, const QString& headerText);
   void setContentAreaHeight(int height);
 
  private:
-  QString stepNum_;
-  _ContentHeader* header_;
+  StepHeader* header_;
   QScrollArea* area_ = nullptr;
   QVBoxLayout* body_;
 };

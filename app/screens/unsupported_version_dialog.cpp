@@ -7,29 +7,23 @@
 #include "text_label.h"
 #include "theme.h"
 #include "wizard_button.h"
+#include "wizard_texts.h"
 
 namespace nemora {
 
-namespace {
-
-const QString kTitle = QStringLiteral("非対応のファームウェアバージョンです。");
-const QString kContent = QStringLiteral("アプリケーションを終了します。");
-
-}  // namespace
-
 UnsupportedVersionDialog::UnsupportedVersionDialog(std::function<void()> exit, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ok_(new WizardButton(WizardButton::Kind::Text, QStringLiteral("OK"), this)) {
+      ok_(new WizardButton(WizardButton::Kind::Text, texts::kOk, this)) {
   setAttribute(Qt::WA_WindowPropagation);
-  setWindowTitle(kTitle);
+  setWindowTitle(texts::kUnsupportedVersionTitle);
   setModal(true);
   setAutoFillBackground(true);
   QPalette page = palette();
   page.setColor(QPalette::Window, Qt::white);
   setPalette(page);
 
-  auto* title = new TextLabel(kTitle, textFont(kBodyTextSize, true), this);
-  auto* content = new TextLabel(kContent, textFont(16), this);
+  auto* title = new TextLabel(texts::kUnsupportedVersionTitle, textFont(kBodyTextSize, true), this);
+  auto* content = new TextLabel(texts::kUnsupportedVersionContent, textFont(16), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(ok_);

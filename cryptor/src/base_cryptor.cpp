@@ -33,15 +33,15 @@ bool isAbsolutePath(const QString& path) {
 
 }  // namespace
 
-BaseFileCryptor::BaseFileCryptor(QByteArray iv, QByteArray key, QString dir)
-    : iv_(std::move(iv)), key_(std::move(key)), dir_(std::move(dir)) {
+BaseFileCryptor::BaseFileCryptor(QByteArray iv, QByteArray key, QString baseDirectory)
+    : iv_(std::move(iv)), key_(std::move(key)), baseDirectory_(std::move(baseDirectory)) {
   if (iv_.size() != kBlockSize) throw std::invalid_argument("The IV must be 16 bytes long");
   if (key_.size() != kKeySize) throw std::invalid_argument("The key must be 32 bytes long");
 }
 
 QString BaseFileCryptor::resolvePath(const QString& path) const {
   if (isAbsolutePath(path)) return path;
-  return dir_ + QDir::separator() + path;
+  return baseDirectory_ + QDir::separator() + path;
 }
 
 QByteArray BaseFileCryptor::encryptBytes(const QByteArray& plain) const {

@@ -13,17 +13,18 @@ class BaseFileCryptor {
   static constexpr int kKeySize = 32;
 
   // iv is the initial counter block (16 bytes), key the AES-256 key (32
-  // bytes). dir is the base directory that relative paths are resolved
-  // against. Throws std::invalid_argument on a wrong size.
-  BaseFileCryptor(QByteArray iv, QByteArray key, QString dir);
+  // bytes). baseDirectory is where relative paths are resolved; the
+  // updater passes only absolute paths, so it never comes into play there.
+  // Throws std::invalid_argument on a wrong size.
+  BaseFileCryptor(QByteArray iv, QByteArray key, QString baseDirectory);
   virtual ~BaseFileCryptor() = default;
 
   const QByteArray& iv() const { return iv_; }
   const QByteArray& key() const { return key_; }
-  const QString& dir() const { return dir_; }
+  const QString& baseDirectory() const { return baseDirectory_; }
 
   // An absolute path (leading separator, or on Windows a drive or share) as
-  // it is; a relative one below dir.
+  // it is; a relative one below baseDirectory.
   QString resolvePath(const QString& path) const;
 
   // The .enc form of plain: padded to whole blocks, then encrypted.
@@ -42,7 +43,7 @@ class BaseFileCryptor {
 
   QByteArray iv_;
   QByteArray key_;
-  QString dir_;
+  QString baseDirectory_;
 };
 
 }  // namespace nemora

@@ -1,4 +1,4 @@
-// The errors of the payload cryptor and of the file writing it does.
+// The error of the payload cryptor.
 #pragma once
 
 #include <QString>
@@ -10,12 +10,6 @@ namespace nemora {
 class CryptorError : public std::runtime_error {
  public:
   explicit CryptorError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-// A file-system operation failed; the message names the path and the reason.
-class FileSystemError : public std::runtime_error {
- public:
-  explicit FileSystemError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 }  // namespace nemora

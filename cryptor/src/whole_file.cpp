@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "cryptor_error.h"
+#include "file_system_error.h"
 
 namespace nemora {
 

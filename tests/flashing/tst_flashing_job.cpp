@@ -13,13 +13,12 @@
 #include <memory>
 
 #include "flashing_job.h"
-#include "process_values.h"
 #include "stdout_capture.h"
-#include "step_controller.h"
+#include "wizard_controller.h"
 
 using namespace std::chrono_literals;
-using nemora::processValues;
-using nemora::WizardOperations;
+using nemora::Step;
+using nemora::WizardController;
 using nemora::WizardState;
 
 namespace {
@@ -86,6 +85,50 @@ void settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+// The wizard's work with the real flashing job; the device's port is found
+// when hasPort is set, and the job's watchdog is the one given.
+class JobWork : public nemora::WizardWork {
+ public:
+  JobWork(bool hasPort, std::chrono::milliseconds watchdog)
+      : hasPort_(hasPort), watchdog_(watchdog) {}
+
+  QFuture<void> copyAssetsToWorkingDirectory(const nemora::UploaderLayout&) override {
+    return QtFuture::makeReadyFuture();
+  }
+  bool isFirmwareVersionSupported() override { return true; }
+  QStringList listPortNames() override {
+    // The port appears between the two listings only when there is one.
+    return hasPort_ && listings_++ > 0 ? QStringList{kPort} : QStringList();
+  }
+  void probePort(const QString&) override {}
+  std::unique_ptr<nemora::UploadJob> makeUploadJob(
+      const nemora::UploaderLayout& layout, const std::optional<QString>& devicePort) override {
+    auto made = std::make_unique<nemora::FlashingJob>(layout, devicePort);
+    made->setWatchdogInterval(watchdog_);
+    job = made.get();
+    QObject::connect(made.get(), &nemora::UploadJob::finished, [this] { ended = true; });
+    QObject::connect(made.get(), &nemora::UploadJob::failed, [this] { ended = true; });
+    return made;
+  }
+
+  QPointer<nemora::FlashingJob> job;
+  bool ended = false;
+
+ private:
+  bool hasPort_;
+  std::chrono::milliseconds watchdog_;
+  int listings_ = 0;
+};
+
+struct Wizard {
+  Wizard(const QTemporaryDir& temp, bool hasPort, std::chrono::milliseconds watchdog)
+      : work(new JobWork(hasPort, watchdog)),
+        controller(std::make_unique<WizardController>(std::unique_ptr<JobWork>(work),
+                                                      nemora::makeUploaderLayout(temp.path()))) {}
+  JobWork* work;
+  std::unique_ptr<WizardController> controller;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Staging)
@@ -98,13 +141,15 @@ class FlashingJobTest : public QObject {
   void job_data();
   void job();
   void closingTheWizardStopsTheUploader();
+  void readErrorStopsTheUploader();
   void cleanup();
 
  private:
   void seal(const QByteArray& plain, const QString& sealedPath);
   QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging);
-  WizardOperations operations(const std::optional<QString>& port,
-                              std::chrono::milliseconds watchdog, QFuture<void>& jobFuture);
+  // Starts a write whose uploader prints "Writing | #" and then hangs;
+  // returns once that has arrived.
+  void startHangingWrite(const QTemporaryDir& temp, Wizard& wizard);
 
   QTemporaryDir sealed_;
   QByteArray originalPath_;
@@ -113,15 +158,13 @@ class FlashingJobTest : public QObject {
 void FlashingJobTest::initTestCase() {
   QVERIFY(sealed_.isValid());
   QVERIFY2(QFileInfo(QStringLiteral(NEMORA_PAYLOAD_TOOL)).isExecutable(), NEMORA_PAYLOAD_TOOL);
-  seal(kPlainConfig, sealed_.filePath(processValues().configFileName));
-  seal(kPlainFirmware, sealed_.filePath(processValues().firmwareFileName));
+  seal(kPlainConfig, sealed_.filePath(nemora::kConfigFileName));
+  seal(kPlainFirmware, sealed_.filePath(nemora::kFirmwareFileName));
   originalPath_ = qgetenv("PATH");
 }
 
 void FlashingJobTest::cleanup() {
   qputenv("PATH", originalPath_);
-  processValues().uploadLog.clear();
-  processValues().uploadReturnCode.clear();
 }
 
 // Payloads are sealed by the payload tool: the keys are settings of the build.
@@ -138,10 +181,10 @@ void FlashingJobTest::seal(const QByteArray& plain, const QString& sealedPath) {
 QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Staging staging) {
   const QString uploaderDir = temp.filePath(QStringLiteral("Nemora01FirmwareUpdater/avrdude"));
   if (!QDir().mkpath(uploaderDir)) return {};
-  const auto& values = processValues();
-  for (const QString& name : {values.configFileName, values.firmwareFileName}) {
-    const bool missing = (staging == Staging::NoConfigPayload && name == values.configFileName) ||
-                         (staging == Staging::NoFirmwarePayload && name == values.firmwareFileName);
+  for (const QString& name : {nemora::kConfigFileName, nemora::kFirmwareFileName}) {
+    const bool missing =
+        (staging == Staging::NoConfigPayload && name == nemora::kConfigFileName) ||
+        (staging == Staging::NoFirmwarePayload && name == nemora::kFirmwareFileName);
     if (!missing && !QFile::copy(sealed_.filePath(name), uploaderDir + u'/' + name)) return {};
   }
   const QString standIn = QStringLiteral(NEMORA_STAND_IN);
@@ -162,27 +205,6 @@ QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Stagin
     qputenv("PATH", QFile::encodeName(binDir) + QDir::listSeparator().toLatin1() + originalPath_);
   }
   return uploaderDir;
-}
-
-WizardOperations FlashingJobTest::operations(const std::optional<QString>& port,
-                                             std::chrono::milliseconds watchdog,
-                                             QFuture<void>& jobFuture) {
-  WizardOperations ops;
-  ops.moveFiles = [] { return QtFuture::makeReadyFuture(); };
-  ops.checkFirmwareVersion = [] { return false; };
-  ops.openUnsupportedVersionDialog = [] {};
-  ops.recordPortsBefore = [](nemora::_MyStatefulWidgetState&) {};
-  ops.detectDevicePort = [port](nemora::_MyStatefulWidgetState& wizard) {
-    wizard.setState([&](WizardState& s) { s.devicePort = port; });
-  };
-  ops.uploadFirmware = [watchdog, &jobFuture](nemora::_MyStatefulWidgetState& wizard,
-                                              const std::optional<QString>& devicePort) {
-    jobFuture = watchdog == nemora::FlashingJob::kWatchdogInterval
-                    ? nemora::uploadFirmware(wizard, devicePort)
-                    : nemora::uploadFirmware(wizard, devicePort, watchdog);
-    return jobFuture;
-  };
-  return ops;
 }
 
 void FlashingJobTest::job_data() {
@@ -362,7 +384,6 @@ void FlashingJobTest::job() {
 
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
-  processValues().tempDirPath = temp.path();
   const QString uploaderDir = stageWorkingDirectory(temp, staging);
   QVERIFY(!uploaderDir.isEmpty());
   const QString go = temp.filePath(QStringLiteral("go"));
@@ -372,33 +393,38 @@ void FlashingJobTest::job() {
   qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(temp.filePath(QStringLiteral("script"))));
   qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(record));
 
-  const std::optional<QString> port = hasPort ? std::optional(kPort) : std::nullopt;
   const auto watchdog = watchdogMs == 0 ? nemora::FlashingJob::kWatchdogInterval
                                         : std::chrono::milliseconds(watchdogMs);
-  QFuture<void> jobFuture;
-  nemora::_MyStatefulWidgetState wizard(operations(port, watchdog, jobFuture));
+  Wizard w(temp, hasPort, watchdog);
+  WizardController& wizard = *w.controller;
   QStringList headersSeen;
-  connect(&wizard, &nemora::_MyStatefulWidgetState::redrawRequested, this,
+  connect(&wizard, &WizardController::redrawRequested, this,
           [&] { headersSeen << wizard.state().writeHeaderText; });
-  for (int step = 0; step < 3; ++step) wizard.onNextPressed();
-  QCOMPARE(wizard.state().currentStep, 3);
+  {
+    test_support::StdoutCapture steps;
+    for (int step = 0; step < 3; ++step) wizard.onNextPressed();
+  }
+  QCOMPARE(wizard.state().currentStep, Step::Detection);
+  QCOMPARE(wizard.state().devicePort.has_value(), hasPort);
 
   test_support::StdoutCapture capture;
   wizard.onNextPressed();
-  QCOMPARE(wizard.state().currentStep, 4);
+  QCOMPARE(wizard.state().currentStep, Step::Writing);
   if (!std::isnan(streamEndRatio)) {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(go + QStringLiteral(".waiting")), kPatienceMs);
     QVERIFY(qAbs(wizard.state().progressRatio - streamEndRatio) < 1e-9);
     QCOMPARE(wizard.state().writeMessage, streamEndMessage);
     QVERIFY(writeFile(go, "go"));
   }
-  QTRY_VERIFY_WITH_TIMEOUT(jobFuture.isFinished(), kPatienceMs);
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
   settle();
+  QTRY_VERIFY(!w.work->job);  // the ended job is let go
   const QStringList debugLines = capture.finish().debugLines();
 
   const WizardState& state = wizard.state();
-  QCOMPARE(processValues().uploadLog, log);
-  QCOMPARE(processValues().uploadReturnCode, returnCode);
+  QCOMPARE(state.uploadLog, log);
+  QCOMPARE(state.uploadReturnCode ? QString::number(*state.uploadReturnCode) : QString(),
+           returnCode);
   QCOMPARE(state.writeHeaderText, header);
   QCOMPARE(state.writeMessage, message);
   QCOMPARE(state.nextEnabled, next);
@@ -428,32 +454,62 @@ void FlashingJobTest::job() {
                         "-b115200", "-D", "-Uflash:w:Nemora01_V1100.hex:i"}));
 }
 
+void FlashingJobTest::startHangingWrite(const QTemporaryDir& temp, Wizard& wizard) {
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader).isEmpty());
+  const QString script = temp.filePath(QStringLiteral("script"));
+  QVERIFY(writeFile(script, "chunk Writing | \nchunk #\nhang\n"));
+  qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(script));
+  qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(temp.filePath(QStringLiteral("record"))));
+  test_support::StdoutCapture capture;
+  for (int step = 0; step < 4; ++step) wizard.controller->onNextPressed();
+  QTRY_COMPARE_WITH_TIMEOUT(wizard.controller->state().uploadLog, QStringLiteral("Writing | #"),
+                            kPatienceMs);
+}
+
 // Two uploaders on one port must never happen: a job that goes away takes
 // its uploader with it.
 void FlashingJobTest::closingTheWizardStopsTheUploader() {
   if (!QFileInfo::exists(QStringLiteral("/proc/self"))) QSKIP("needs /proc to see the uploader");
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
-  processValues().tempDirPath = temp.path();
-  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader).isEmpty());
-  const QString script = temp.filePath(QStringLiteral("script"));
-  QVERIFY(writeFile(script, "chunk Writing | \nchunk #\nhang\n"));
-  qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(script));
-  qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(temp.filePath(QStringLiteral("record"))));
+  Wizard wizard(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  startHangingWrite(temp, wizard);
+  if (QTest::currentTestFailed()) return;
+  const auto uploader = wizard.controller->findChild<QProcess*>();
+  QVERIFY(uploader);
+  const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
+  QVERIFY(QFileInfo::exists(proc));
+  const QPointer<nemora::FlashingJob> job = wizard.work->job;
 
-  QFuture<void> jobFuture;
-  auto wizard = std::make_unique<nemora::_MyStatefulWidgetState>(
-      operations(kPort, nemora::FlashingJob::kWatchdogInterval, jobFuture));
-  jobFuture = nemora::uploadFirmware(*wizard, kPort);
-  QTRY_COMPARE_WITH_TIMEOUT(processValues().uploadLog, QStringLiteral("Writing | #"), kPatienceMs);
-  const auto uploader = wizard->findChild<QProcess*>();
+  wizard.controller.reset();
+  QVERIFY(!QFileInfo::exists(proc));
+  QVERIFY(!job);
+}
+
+// A job that fails while the uploader runs stops the uploader before it
+// reports, so a new pass can never meet the old one on the port.
+void FlashingJobTest::readErrorStopsTheUploader() {
+  if (!QFileInfo::exists(QStringLiteral("/proc/self"))) QSKIP("needs /proc to see the uploader");
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  Wizard wizard(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  startHangingWrite(temp, wizard);
+  if (QTest::currentTestFailed()) return;
+  const auto uploader = wizard.controller->findChild<QProcess*>();
   QVERIFY(uploader);
   const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
   QVERIFY(QFileInfo::exists(proc));
 
-  wizard.reset();
+  test_support::StdoutCapture capture;
+  emit uploader->errorOccurred(QProcess::ReadError);
+  QVERIFY(wizard.work->ended);
   QVERIFY(!QFileInfo::exists(proc));
-  QVERIFY(jobFuture.isCanceled());
+  const WizardState& state = wizard.controller->state();
+  QCOMPARE(state.writeHeaderText, kErrorHeader);
+  QVERIFY(state.backEnabled);
+  QVERIFY(!state.nextEnabled);
+  QVERIFY(capture.finish().text().contains(
+      QStringLiteral("Unhandled error in the flashing job: The uploader's output could not be read")));
 }
 
 QTEST_GUILESS_MAIN(FlashingJobTest)

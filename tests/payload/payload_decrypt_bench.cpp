@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "decrypt_file.h"
-#include "process_values.h"
 
 namespace {
 
@@ -35,16 +34,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: payload_decrypt_bench TEMP_DIR INPUT_NAME OUTPUT_NAME\n");
     return 2;
   }
-  nemora::processValues().tempDirPath = arguments.at(1);
+  const nemora::UploaderLayout layout = nemora::makeUploaderLayout(arguments.at(1));
 
   const long before = statusKib("VmRSS");
   QElapsedTimer timer;
   timer.start();
-  QFuture<void> done = nemora::decryptFile(arguments.at(2), arguments.at(3));
+  QFuture<QString> done = nemora::decryptFile(layout, arguments.at(2), arguments.at(3));
   if (!done.isFinished()) {
-    QFutureWatcher<void> watcher;
+    QFutureWatcher<QString> watcher;
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(done);
     loop.exec();
   }

@@ -18,7 +18,6 @@
 #include "log_box.h"
 #include "log_view.h"
 #include "my_stateful_widget.h"
-#include "process_values.h"
 
 using namespace nemora;
 
@@ -93,6 +92,21 @@ struct Run {
   qint64 longestNs;
 };
 
+// The log box alone is measured: the wizard never starts any work.
+class NoWork : public WizardWork {
+ public:
+  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+    return QtFuture::makeReadyFuture();
+  }
+  bool isFirmwareVersionSupported() override { return true; }
+  QStringList listPortNames() override { return {}; }
+  void probePort(const QString&) override {}
+  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
+                                           const std::optional<QString>&) override {
+    return nullptr;
+  }
+};
+
 Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int chunks) {
   const QString text = uploaderText(bytes);
   const qsizetype chunk = bytes / chunks;
@@ -101,11 +115,12 @@ Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int c
   qsizetype offset = 0;
   std::function<void()> next = [&] {
     const qsizetype length = std::min(chunk, text.size() - offset);
-    processValues().uploadLog += QStringView(text).mid(offset, length);
+    // As the controller does with each chunk the job reports: append it and
+    // request a redraw.
+    wizard.controller().setState(
+        [&](WizardState& s) { s.uploadLog += QStringView(text).mid(offset, length); });
     offset += length;
     app.delivered = offset;
-    // The job requests a redraw for each chunk it appends.
-    wizard.wizardState().setState([](WizardState&) {});
     if (offset < text.size()) {
       QTimer::singleShot(0, next);
     } else {
@@ -136,11 +151,10 @@ int main(int argc, char** argv) {
   }
   TimedApplication app(argc, argv);
   applyApplicationFont(app);
-  WizardOperations operations;
-  MyStatefulWidget wizard(std::move(operations),
+  MyStatefulWidget wizard(std::make_unique<NoWork>(), makeUploaderLayout(QStringLiteral("/tmp")),
                           tessel::AssetBundle(QStringLiteral(NEMORA_SOURCE_DIR)));
-  wizard.wizardState().setState([](WizardState& s) {
-    s.currentStep = 4;
+  wizard.controller().setState([](WizardState& s) {
+    s.currentStep = Step::Writing;
     s.writeHeaderText = QStringLiteral("書き込み中");
     s.showDetails = true;
   });

@@ -23,33 +23,41 @@ void useApplicationFont() {
   QCOMPARE(QFontInfo(QApplication::font()).family(), kApplicationFontFamily);
 }
 
-WizardOperations FakeOperations::operations() {
-  WizardOperations ops;
-  ops.moveFiles = [] { return QtFuture::makeReadyFuture(); };
-  ops.checkFirmwareVersion = [this] { return unsupportedFirmware; };
-  ops.recordPortsBefore = [this](_MyStatefulWidgetState& wizard) {
-    wizard.setState([this](WizardState& s) {
-      s.progressRatio = 0.3;
-      s.portsBefore = portsBefore;
-    });
-  };
-  ops.detectDevicePort = [this](_MyStatefulWidgetState& wizard) {
-    wizard.setState([this](WizardState& s) {
-      s.progressRatio = 0.4;
-      s.portsAfter = portsAfter;
-      if (s.portsAfter.size() == s.portsBefore.size() + 1) {
-        s.devicePort = s.portsAfter.last();
-      } else {
-        s.nextEnabled = false;
-      }
-    });
-  };
-  ops.uploadFirmware = [this](_MyStatefulWidgetState&, const std::optional<QString>&) {
-    ++uploadsStarted;
+namespace {
+
+class IdleJob : public UploadJob {
+ public:
+  void start() override {}
+};
+
+// Answers from the FakeDevice: its version verdict, and its port lists in
+// turn, "before" on the first listing of a pass and "after" on the second.
+class FakeWork : public WizardWork {
+ public:
+  explicit FakeWork(FakeDevice& device) : device_(device) {}
+
+  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
     return QtFuture::makeReadyFuture();
-  };
-  return ops;
-}
+  }
+  bool isFirmwareVersionSupported() override { return !device_.unsupportedFirmware; }
+  QStringList listPortNames() override {
+    return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
+  }
+  void probePort(const QString&) override {}
+  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
+                                           const std::optional<QString>&) override {
+    ++device_.uploadsStarted;
+    return std::make_unique<IdleJob>();
+  }
+
+ private:
+  FakeDevice& device_;
+  int listings_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WizardWork> FakeDevice::work() { return std::make_unique<FakeWork>(*this); }
 
 void WizardWindowFixture::prepareFontAndPictures() {
   useApplicationFont();
@@ -58,7 +66,8 @@ void WizardWindowFixture::prepareFontAndPictures() {
 
 bool WizardWindowFixture::openWindow(std::optional<QPoint> topLeft) {
   const QSize openingSize(900, 750);
-  app_ = std::make_unique<MyApp>(fake_.operations(), bundle_->bundle());
+  app_ = std::make_unique<MyApp>(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp")),
+                                 bundle_->bundle());
   if (topLeft) {
     app_->setGeometry(QRect(*topLeft, openingSize));
   } else {
@@ -69,8 +78,8 @@ bool WizardWindowFixture::openWindow(std::optional<QPoint> topLeft) {
 }
 
 void WizardWindowFixture::changeState(const std::function<void(WizardState&)>& change) {
-  QSignalSpy redraws(&wizard()->wizardState(), &_MyStatefulWidgetState::redrawRequested);
-  wizard()->wizardState().setState(change);
+  QSignalSpy redraws(&wizard()->controller(), &WizardController::redrawRequested);
+  wizard()->controller().setState(change);
   QTRY_COMPARE(redraws.count(), 1);
 }
 

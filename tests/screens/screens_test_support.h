@@ -15,7 +15,7 @@
 
 #include "my_app.h"
 #include "my_stateful_widget.h"
-#include "step_controller.h"
+#include "wizard_controller.h"
 
 namespace nemora::test {
 
@@ -23,15 +23,16 @@ namespace nemora::test {
 // is missing, since every Japanese character would be a box.
 void useApplicationFont();
 
-// The wizard's operations without any device or payload: the version check
-// answers as told and the port lists are the given ones.
-struct FakeOperations {
+// The wizard's work without any device or payload: the version check
+// answers as told and the port lists are the given ones; a write never ends.
+struct FakeDevice {
   bool unsupportedFirmware = false;
   QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
   QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
   int uploadsStarted = 0;
 
-  WizardOperations operations();
+  // A work that answers from this device, which must outlive it.
+  std::unique_ptr<WizardWork> work();
 };
 
 // An asset bundle whose root holds the five pictures: the project's own when
@@ -48,7 +49,7 @@ class TestBundle {
   QString root_;
 };
 
-// The updater's window over FakeOperations and a TestBundle, for the test
+// The updater's window over a FakeDevice and a TestBundle, for the test
 // classes that drive the whole wizard: they derive from it.
 class WizardWindowFixture {
  protected:
@@ -67,7 +68,7 @@ class WizardWindowFixture {
 
   MyStatefulWidget* wizard() const { return app_->wizard(); }
 
-  FakeOperations fake_;
+  FakeDevice fake_;
   std::unique_ptr<TestBundle> bundle_;
   std::unique_ptr<MyApp> app_;
 };

@@ -9,7 +9,6 @@
 #include "application_font.h"
 #include "my_app.h"
 #include "my_stateful_widget.h"
-#include "process_values.h"
 #include "screens_test_support.h"
 #include "step_page.h"
 #include "unsupported_version_dialog.h"
@@ -36,7 +35,7 @@ class ExitChild : private WizardWindowFixture {
 
     QPushButton* button = nullptr;
     if (exit == QStringLiteral("finish")) {
-      wizard()->wizardState().setState([](WizardState& s) { s.currentStep = 5; });
+      wizard()->controller().setState([](WizardState& s) { s.currentStep = Step::Done; });
       QCoreApplication::processEvents();
       button = wizard()->finishButton();
     } else {
@@ -72,7 +71,7 @@ class WizardExitsTest : public QObject, private WizardWindowFixture {
   void supportedFirmwareOpensNoDialog() {
     fake_.unsupportedFirmware = false;
     QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(1));
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Preparation));
     QCOMPARE(wizard()->unsupportedVersionDialog(), nullptr);
   }
 
@@ -81,7 +80,7 @@ class WizardExitsTest : public QObject, private WizardWindowFixture {
     UnsupportedVersionDialog* dialog = wizard()->unsupportedVersionDialog();
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(1));
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Preparation));
     QVERIFY(dialog->isModal());
     QCOMPARE(QApplication::activeModalWidget(), dialog);
 
@@ -107,7 +106,7 @@ class WizardExitsTest : public QObject, private WizardWindowFixture {
     UnsupportedVersionDialog* dialog = wizard()->unsupportedVersionDialog();
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(1));
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Preparation));
 
     if (attempt == "escape") {
       QTest::keyClick(dialog, Qt::Key_Escape);
@@ -124,7 +123,7 @@ class WizardExitsTest : public QObject, private WizardWindowFixture {
     QCoreApplication::processEvents();
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), dialog);
-    QCOMPARE(wizard()->wizardState().state().currentStep, 1);
+    QCOMPARE(wizard()->controller().state().currentStep, Step::Preparation);
   }
 
   void exitsWithCodeZero_data() {

@@ -10,7 +10,6 @@
 #include "log_view.h"
 #include "my_app.h"
 #include "my_stateful_widget.h"
-#include "process_values.h"
 #include "screens_test_support.h"
 #include "step_page.h"
 #include "wizard_button.h"
@@ -30,16 +29,18 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
   Q_OBJECT
 
  private:
-  void showStep(int step, const QString& returnCode = QString()) {
-    processValues().uploadReturnCode = returnCode;
-    changeState([step](WizardState& s) {
-      s.currentStep = step;
+  void showStep(int step, std::optional<int> returnCode = std::nullopt,
+                const QString& log = QString()) {
+    changeState([&](WizardState& s) {
+      s.uploadReturnCode = returnCode;
+      s.uploadLog = log;
+      s.currentStep = stepAt(step);
       s.portsBefore = {};
       s.portsAfter = {QStringLiteral("/dev/ttyUSB0")};
       s.showDetails = false;
     });
     if (QTest::currentTestFailed()) return;
-    QCOMPARE(wizard()->currentPage(), wizard()->page(step));
+    QCOMPARE(wizard()->currentPage(), wizard()->page(stepAt(step)));
     settleLayouts();
   }
 
@@ -106,17 +107,17 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
   }
 
   void switchKeepsTheLayout_data() {
-    QTest::addColumn<QString>("returnCode");
+    QTest::addColumn<int>("returnCode");  // -2: none yet
     QTest::addColumn<int>("boxHeight");
-    QTest::newRow("while writing") << QString() << 270;
-    QTest::newRow("uploader failed") << QStringLiteral("1") << 200;
+    QTest::newRow("while writing") << -2 << 270;
+    QTest::newRow("uploader failed") << 1 << 200;
   }
 
   void switchKeepsTheLayout() {
-    QFETCH(QString, returnCode);
+    QFETCH(int, returnCode);
     QFETCH(int, boxHeight);
-    processValues().uploadLog = QStringLiteral("avrdude: Device signature = 1E 95 30\n");
-    showStep(4, returnCode);
+    showStep(4, returnCode == -2 ? std::nullopt : std::optional(returnCode),
+             QStringLiteral("avrdude: Device signature = 1E 95 30\n"));
     resizeWindow(900, 750);
     LogBox* box = wizard()->logBox();
     QCOMPARE(box->height(), boxHeight);
@@ -128,7 +129,7 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
     QTest::mouseClick(wizard()->detailsSwitch(), Qt::LeftButton);
     QTRY_VERIFY(box->view()->isVisible());
     settleLayouts();
-    QVERIFY(wizard()->wizardState().state().showDetails);
+    QVERIFY(wizard()->controller().state().showDetails);
     QVERIFY(wizard()->detailsSwitch()->isChecked());
     QCOMPARE(box->view()->toPlainText(), QStringLiteral("avrdude: Device signature = 1E 95 30\n"));
     QCOMPARE(inWindow(box), boxBefore);
@@ -137,7 +138,7 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
     QTest::mouseClick(wizard()->detailsSwitch(), Qt::LeftButton);
     QTRY_VERIFY(!box->view()->isVisible());
     settleLayouts();
-    QVERIFY(!wizard()->wizardState().state().showDetails);
+    QVERIFY(!wizard()->controller().state().showDetails);
     QCOMPARE(inWindow(box), boxBefore);
     QCOMPARE(inWindow(wizard()->buttonRow()), buttonsBefore);
   }
@@ -146,22 +147,20 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
     showStep(4);
     wizard()->detailsSwitch()->setFocus();
     QTest::keyClick(wizard()->detailsSwitch(), Qt::Key_Space);
-    QTRY_VERIFY(wizard()->wizardState().state().showDetails);
+    QTRY_VERIFY(wizard()->controller().state().showDetails);
   }
 
   void newWriteStartsAFreshLog() {
     showStep(4);
-    auto& values = processValues();
-    values.uploadLog = QStringLiteral("first write\nfailed\n");
-    wizard()->redraw();
-    QCOMPARE(wizard()->logBox()->view()->toPlainText(), values.uploadLog);
+    const QString firstLog = QStringLiteral("first write\nfailed\n");
+    showStep(4, std::nullopt, firstLog);
+    QCOMPARE(wizard()->logBox()->view()->toPlainText(), firstLog);
     // Next on step 3 clears the log; the new write's output replaces the old.
     showStep(3);
     QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(4));
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Writing));
     QCOMPARE(wizard()->logBox()->view()->toPlainText(), QString());
-    values.uploadLog += QStringLiteral("second write\n");
-    wizard()->redraw();
+    changeState([](WizardState& s) { s.uploadLog += QStringLiteral("second write\n"); });
     QCOMPARE(wizard()->logBox()->view()->toPlainText(), QStringLiteral("second write\n"));
   }
 };

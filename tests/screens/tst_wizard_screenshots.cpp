@@ -9,7 +9,6 @@
 #include "asset_image.h"
 #include "my_app.h"
 #include "my_stateful_widget.h"
-#include "process_values.h"
 #include "screens_test_support.h"
 #include "step_page.h"
 
@@ -21,7 +20,7 @@ namespace {
 struct Screen {
   int step;
   int portsAfter;
-  QString returnCode;
+  std::optional<int> returnCode;
   QString writeHeader;
   QString writeMessage;
   double ratio;
@@ -71,22 +70,22 @@ class WizardScreenshotsTest : public QObject, private WizardWindowFixture {
 
   void screens_data() {
     QTest::addColumn<Screen>("screen");
-    QTest::newRow("step0-introduction") << Screen{0, 2, "", "", "", 0.1, true, true, false};
-    QTest::newRow("step1-preparation") << Screen{1, 2, "", "", "", 0.2, true, true, false};
-    QTest::newRow("step2-connection") << Screen{2, 2, "", "", "", 0.3, true, true, false};
-    QTest::newRow("step3-found") << Screen{3, 2, "", "", "", 0.4, true, true, false};
-    QTest::newRow("step3-not-found") << Screen{3, 1, "", "", "", 0.4, false, true, false};
-    QTest::newRow("step4-writing") << Screen{4, 2, "", "書き込み中", "", 0.6, false, false, true};
-    QTest::newRow("step4-failed") << Screen{4, 2, "1", "書き込み中", "", 0.6, false, true, true};
-    QTest::newRow("step5-done") << Screen{5, 2, "", "", "", 1.0, true, true, false};
+    QTest::newRow("step0-introduction") << Screen{0, 2, std::nullopt, "", "", 0.1, true, true, false};
+    QTest::newRow("step1-preparation") << Screen{1, 2, std::nullopt, "", "", 0.2, true, true, false};
+    QTest::newRow("step2-connection") << Screen{2, 2, std::nullopt, "", "", 0.3, true, true, false};
+    QTest::newRow("step3-found") << Screen{3, 2, std::nullopt, "", "", 0.4, true, true, false};
+    QTest::newRow("step3-not-found") << Screen{3, 1, std::nullopt, "", "", 0.4, false, true, false};
+    QTest::newRow("step4-writing") << Screen{4, 2, std::nullopt, "書き込み中", "", 0.6, false, false, true};
+    QTest::newRow("step4-failed") << Screen{4, 2, 1, "書き込み中", "", 0.6, false, true, true};
+    QTest::newRow("step5-done") << Screen{5, 2, std::nullopt, "", "", 1.0, true, true, false};
   }
 
   void screens() {
     QFETCH(Screen, screen);
-    processValues().uploadLog = kLog;
-    processValues().uploadReturnCode = screen.returnCode;
     changeState([&](WizardState& s) {
-      s.currentStep = screen.step;
+      s.uploadLog = kLog;
+      s.uploadReturnCode = screen.returnCode;
+      s.currentStep = stepAt(screen.step);
       s.portsBefore = {QStringLiteral("/dev/ttyS0")};
       s.portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
       s.portsAfter = s.portsAfter.mid(0, screen.portsAfter);
@@ -98,7 +97,7 @@ class WizardScreenshotsTest : public QObject, private WizardWindowFixture {
       s.showDetails = screen.showDetails;
     });
     if (QTest::currentTestFailed()) return;
-    QCOMPARE(wizard()->currentPage(), wizard()->page(screen.step));
+    QCOMPARE(wizard()->currentPage(), wizard()->page(stepAt(screen.step)));
     for (auto* image : app_->findChildren<AssetImage*>()) {
       if (image->isVisible()) QTRY_VERIFY(image->isLoaded());
     }

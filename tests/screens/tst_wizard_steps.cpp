@@ -6,21 +6,20 @@
 #include <QTest>
 
 #include "asset_image.h"
-#include "content_header.h"
 #include "details_switch.h"
 #include "log_box.h"
 #include "log_view.h"
 #include "my_app.h"
 #include "my_stateful_widget.h"
-#include "process_values.h"
 #include "scaled_down_text.h"
 #include "screens_test_support.h"
 #include "step_bar.h"
+#include "step_header.h"
 #include "step_page.h"
-#include "step_texts.h"
 #include "text_label.h"
 #include "theme.h"
 #include "wizard_button.h"
+#include "wizard_texts.h"
 
 using namespace nemora;
 using namespace nemora::test;
@@ -31,12 +30,13 @@ struct Setting {
   int step = 0;
   int portsBefore = 1;
   int portsAfter = 2;
-  QString returnCode = {};
+  std::optional<int> returnCode = {};
   QString writeHeader = {};
   QString writeMessage = {};
   double ratio = 0.1;
   bool nextEnabled = true;
   bool backEnabled = true;
+  QString log = {};
 };
 
 // Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
@@ -54,6 +54,19 @@ QString buttonsOf(const QList<AccessibleNode>& nodes) {
   return shown;
 }
 
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 &&
+         std::abs(a.blue() - b.blue()) <= 4;
+}
+
+int countNear(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += near(image.pixelColor(x, y), colour);
+  }
+  return count;
+}
+
 QStringList ports(int count) {
   QStringList list;
   for (int i = 0; i < count; ++i) list.append(QStringLiteral("/dev/ttyUSB%1").arg(i));
@@ -69,10 +82,10 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
 
  private:
   void apply(const Setting& setting) {
-    auto& values = processValues();
-    values.uploadReturnCode = setting.returnCode;
     changeState([&](WizardState& s) {
-      s.currentStep = setting.step;
+      s.uploadReturnCode = setting.returnCode;
+      s.uploadLog = setting.log;
+      s.currentStep = stepAt(setting.step);
       s.portsBefore = ports(setting.portsBefore);
       s.portsAfter = ports(setting.portsAfter);
       s.writeHeaderText = setting.writeHeader;
@@ -82,7 +95,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.backEnabled = setting.backEnabled;
     });
     if (QTest::currentTestFailed()) return;
-    QVERIFY(wizard()->currentPage() == wizard()->page(std::clamp(setting.step, 0, 5)));
+    QVERIFY(wizard()->currentPage() == wizard()->page(stepAt(setting.step)));
   }
 
  private slots:
@@ -94,8 +107,10 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
   void cleanupTestCase() { app_.reset(); }
 
   void init() {
-    processValues().uploadLog.clear();
-    processValues().uploadReturnCode.clear();
+    changeState([](WizardState& s) {
+      s.uploadLog.clear();
+      s.uploadReturnCode.reset();
+    });
   }
 
   void steps_data() {
@@ -158,7 +173,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                                << "111110" << 0.5;
     QTest::newRow("4 success, return code 0")
         << Setting{.step = 4,
-                   .returnCode = "0",
+                   .returnCode = 0,
                    .writeHeader = "job header",
                    .writeMessage = "job message",
                    .ratio = 1.0,
@@ -168,7 +183,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
         << "111110" << 1.0;
     QTest::newRow("4 failure recognised in the log, return code 0")
         << Setting{.step = 4,
-                   .returnCode = "0",
+                   .returnCode = 0,
                    .writeHeader = "job failure",
                    .writeMessage = "job advice",
                    .ratio = 0.7,
@@ -189,7 +204,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
         << "111110" << 0.4;
     QTest::newRow("4 uploader exited with 1")
         << Setting{.step = 4,
-                   .returnCode = "1",
+                   .returnCode = 1,
                    .writeHeader = "書き込み中",
                    .writeMessage = "ignored",
                    .ratio = 0.6,
@@ -247,7 +262,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QVERIFY(value);
     QCOMPARE(value->currentValue().toDouble(), ringValue);
     QCOMPARE(value->maximumValue().toDouble(), 1.0);
-    QCOMPARE(wizard()->currentPage()->header()->indicator()->ratio(), setting.ratio);
+    QCOMPARE(wizard()->currentPage()->header()->ring()->ratio(), setting.ratio);
 
     // Sizes: ring label 18, header 30 bold, body 24; from step 3 on the first
     // line of the body is bold.
@@ -256,7 +271,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     for (auto* label : page->findChildren<TextLabel*>()) {
       if (!label->isVisible()) continue;
       if (page->header()->isAncestorOf(label)) {
-        const bool ring = page->header()->indicator()->isAncestorOf(label);
+        const bool ring = page->header()->ring()->isAncestorOf(label);
         QCOMPARE(label->font().pixelSize(), ring ? 18 : 30);
         QCOMPARE(label->font().bold(), !ring);
       } else {
@@ -278,18 +293,18 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     first->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTest::mouseClick(wizard()->stepBar()->items().at(5), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(wizard()->wizardState().state().currentStep, 2);
-    QCOMPARE(wizard()->currentPage(), wizard()->page(2));
+    QCOMPARE(wizard()->controller().state().currentStep, Step::Connection);
+    QCOMPARE(wizard()->currentPage(), wizard()->page(Step::Connection));
   }
 
   void buttonsRunTheActions() {
     apply(Setting{.step = 1, .ratio = 0.2});
     QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(2));
-    QCOMPARE(wizard()->wizardState().state().progressRatio, 0.3);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Connection));
+    QCOMPARE(wizard()->controller().state().progressRatio, 0.3);
     QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
-    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(0));
-    QCOMPARE(wizard()->currentPage()->header()->indicator()->ratio(), 0.1);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Introduction));
+    QCOMPARE(wizard()->currentPage()->header()->ring()->ratio(), 0.1);
   }
 
   void disabledButtonsDoNothing() {
@@ -298,7 +313,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
     QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(wizard()->wizardState().state().currentStep, 4);
+    QCOMPARE(wizard()->controller().state().currentStep, Step::Writing);
   }
 
   void introductionNeverWrapsAndOnlyShrinks_data() {
@@ -343,7 +358,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QFETCH(int, height);
     apply(Setting{.step = step});
     AssetImage* image = nullptr;
-    for (auto* candidate : wizard()->page(step)->findChildren<AssetImage*>()) {
+    for (auto* candidate : wizard()->page(stepAt(step))->findChildren<AssetImage*>()) {
       if (candidate->key() == key) image = candidate;
     }
     QVERIFY(image);
@@ -382,6 +397,38 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QCOMPARE(wizard()->finishButton()->kind(), WizardButton::Kind::Filled);
   }
 
+  // What the user sees: the filled buttons are teal with a white label, Back
+  // is white with a teal border and label, and the active steps are teal.
+  void drawnColours() {
+    apply(Setting{.step = 2, .ratio = 0.3});
+    const QColor teal(0x37, 0x7A, 0x8A);
+    const QColor white(Qt::white);
+    for (WizardButton* button : {wizard()->nextButton(), wizard()->backButton()}) {
+      button->clearFocus();
+    }
+    QTest::mouseMove(app_.get(), QPoint(1, 1));
+
+    // Beside the label, inside the rounded left end.
+    const QImage next = wizard()->nextButton()->grab().toImage();
+    QVERIFY(near(next.pixelColor(8, next.height() / 2), teal));
+    QVERIFY(countNear(next, white) > 0);
+
+    const QImage back = wizard()->backButton()->grab().toImage();
+    QVERIFY(near(back.pixelColor(10, back.height() / 2), white));
+    QVERIFY(near(back.pixelColor(back.width() / 2, 1), teal));  // the border
+    QVERIFY(countNear(back, teal) > back.width() * 2);          // border and label
+
+    const auto& items = wizard()->stepBar()->items();
+    for (int i = 0; i < items.size(); ++i) {
+      const QImage item = items[i]->grab().toImage();
+      // Inside the numbered circle, beside its number.
+      const QColor circle = item.pixelColor(4, item.height() / 2);
+      QVERIFY2(near(circle, teal) == (i <= 2), qPrintable(QStringLiteral("step %1: %2")
+                                                              .arg(i)
+                                                              .arg(circle.name())));
+    }
+  }
+
   void japaneseTextUsesTheOneFamily() {
     apply(Setting{.step = 1});
     for (auto* label : wizard()->currentPage()->findChildren<QLabel*>()) {
@@ -394,9 +441,12 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
   }
 
   void detailsSwitchAndLogAreAccessible() {
-    processValues().uploadLog = QStringLiteral("avrdude: Version 7.1\nWriting | ####\n");
-    apply(Setting{
-        .step = 4, .writeHeader = "書き込み中", .nextEnabled = false, .backEnabled = false});
+    const QString log = QStringLiteral("avrdude: Version 7.1\nWriting | ####\n");
+    apply(Setting{.step = 4,
+                  .writeHeader = "書き込み中",
+                  .nextEnabled = false,
+                  .backEnabled = false,
+                  .log = log});
     auto nodes = visibleNodes(wizard());
     auto toggle = findNode(nodes, QAccessible::CheckBox, QStringLiteral("詳細表示"));
     QVERIFY(toggle);
@@ -405,7 +455,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QVERIFY(!findNode(nodes, QAccessible::EditableText, QString()));
 
     toggle->iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_VERIFY(wizard()->wizardState().state().showDetails);
+    QTRY_VERIFY(wizard()->controller().state().showDetails);
     QTRY_VERIFY(wizard()->logBox()->view()->isVisible());
     nodes = visibleNodes(wizard());
     toggle = findNode(nodes, QAccessible::CheckBox, QStringLiteral("詳細表示"));
@@ -414,10 +464,10 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     for (const auto& node : nodes) {
       if (node.role == QAccessible::EditableText) logValues.append(node.value);
     }
-    QCOMPARE(logValues, QStringList{processValues().uploadLog});
+    QCOMPARE(logValues, QStringList{log});
 
     toggle->iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_VERIFY(!wizard()->wizardState().state().showDetails);
+    QTRY_VERIFY(!wizard()->controller().state().showDetails);
   }
 };
 

@@ -3,26 +3,41 @@
 #include <QFuture>
 #include <stdexcept>
 
-#include "port_detection.h"
+#include "serial_ports.h"
 
-std::unique_ptr<nemora::_MyStatefulWidgetState> makeSerialWizard() {
-  nemora::WizardOperations operations;
-  operations.moveFiles = [] { return QtFuture::makeReadyFuture(); };
-  operations.checkFirmwareVersion = [] { return false; };
-  operations.openUnsupportedVersionDialog = [] {};
-  operations.recordPortsBefore = nemora::recordPortsBefore;
-  operations.detectDevicePort = nemora::detectDevicePort;
-  operations.uploadFirmware = [](nemora::_MyStatefulWidgetState&, const std::optional<QString>&) {
+namespace {
+
+class IdleJob : public nemora::UploadJob {
+ public:
+  void start() override {}
+};
+
+class SerialWork : public nemora::WizardWork {
+ public:
+  QFuture<void> copyAssetsToWorkingDirectory(const nemora::UploaderLayout&) override {
     return QtFuture::makeReadyFuture();
-  };
-  return std::make_unique<nemora::_MyStatefulWidgetState>(std::move(operations));
+  }
+  bool isFirmwareVersionSupported() override { return true; }
+  QStringList listPortNames() override { return nemora::listPortNames(); }
+  void probePort(const QString& name) override { nemora::probePort(name); }
+  std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout&,
+                                                   const std::optional<QString>&) override {
+    return std::make_unique<IdleJob>();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<nemora::WizardController> makeSerialWizard() {
+  return std::make_unique<nemora::WizardController>(
+      std::make_unique<SerialWork>(), nemora::makeUploaderLayout(QStringLiteral("/tmp")));
 }
 
-void advanceTo(nemora::_MyStatefulWidgetState& wizard, int step) {
-  while (wizard.state().currentStep < step) {
-    const int before = wizard.state().currentStep;
+void advanceTo(nemora::WizardController& wizard, int step) {
+  while (nemora::stepIndex(wizard.state().currentStep) < step) {
+    const int before = nemora::stepIndex(wizard.state().currentStep);
     wizard.onNextPressed();
-    if (wizard.state().currentStep != before + 1) {
+    if (nemora::stepIndex(wizard.state().currentStep) != before + 1) {
       throw std::runtime_error("Next did not advance from step " + std::to_string(before));
     }
   }

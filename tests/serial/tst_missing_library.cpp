@@ -31,7 +31,7 @@ void TestMissingLibrary::loadsOnceFound() {
     wizard->onNextPressed();
     const QString printed = output.finish().text();
 
-    QCOMPARE(wizard->state().currentStep, 1);
+    QCOMPARE(wizard->state().currentStep, nemora::Step::Preparation);
     QCOMPARE(wizard->state().portsBefore, QStringList());
     QVERIFY2(printed.contains(QStringLiteral("DEBUG: ")), qPrintable(printed));
     QVERIFY2(printed.contains(missing), qPrintable(printed));
@@ -41,7 +41,7 @@ void TestMissingLibrary::loadsOnceFound() {
   useSimulatedSerialLibrary();
   wizard->onNextPressed();
 
-  QCOMPARE(wizard->state().currentStep, 2);
+  QCOMPARE(wizard->state().currentStep, nemora::Step::Connection);
   QCOMPARE(wizard->state().portsBefore, QStringList{QStringLiteral("/dev/ttyS0")});
 }
 

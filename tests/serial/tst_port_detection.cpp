@@ -7,7 +7,7 @@
 #include "sim_ports_file.h"
 #include "stdout_capture.h"
 
-using nemora::_MyStatefulWidgetState;
+using nemora::WizardController;
 using test_support::StdoutCapture;
 
 class TestPortDetection : public QObject {
@@ -24,7 +24,7 @@ class TestPortDetection : public QObject {
  private:
   // One pass through steps 0 to 2, with the given ports listed on leaving
   // steps 1 and 2. Returns the diagnostic output of the last press.
-  QString pass(_MyStatefulWidgetState& wizard, const QByteArrayList& before,
+  QString pass(WizardController& wizard, const QByteArrayList& before,
                const QByteArrayList& after);
 
   std::unique_ptr<SimPortsFile> ports_;
@@ -40,7 +40,7 @@ void TestPortDetection::init() {
   ports_->takeLookups();
 }
 
-QString TestPortDetection::pass(_MyStatefulWidgetState& wizard, const QByteArrayList& before,
+QString TestPortDetection::pass(WizardController& wizard, const QByteArrayList& before,
                                 const QByteArrayList& after) {
   advanceTo(wizard, 1);
   ports_->write(before);
@@ -129,7 +129,7 @@ void TestPortDetection::detects() {
   const QString output = pass(*wizard, before, after);
 
   const nemora::WizardState& state = wizard->state();
-  QCOMPARE(state.currentStep, 3);
+  QCOMPARE(state.currentStep, nemora::Step::Detection);
   QCOMPARE(state.progressRatio, 0.4);
   QStringList portsBefore;
   for (const QByteArray& name : before) portsBefore.append(QString::fromUtf8(name));
@@ -198,7 +198,7 @@ void TestPortDetection::errorEndsNext() {
   const QString printed = output.finish().text();
 
   const nemora::WizardState& state = wizard->state();
-  QCOMPARE(state.currentStep, stuckOn);
+  QCOMPARE(nemora::stepIndex(state.currentStep), stuckOn);
   QCOMPARE(state.portsBefore, portsBefore);
   QCOMPARE(state.portsAfter, portsAfter);
   QCOMPARE(state.devicePort.value_or(QString()), devicePort);
@@ -212,7 +212,7 @@ void TestPortDetection::errorEndsNext() {
   healed.removeIf([](const QByteArray& line) { return line.startsWith('!'); });
   ports_->write(healed);
   wizard->onNextPressed();
-  QCOMPARE(wizard->state().currentStep, stuckOn + 1);
+  QCOMPARE(nemora::stepIndex(wizard->state().currentStep), stuckOn + 1);
 }
 
 QTEST_GUILESS_MAIN(TestPortDetection)

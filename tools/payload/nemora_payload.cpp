@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "cryptor_error.h"
+#include "file_system_error.h"
 #include "file_cryptor.h"
 #include "whole_file.h"
 

@@ -1,0 +1,178 @@
+#include "flashing_job.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "decrypt_file.h"
+#include "diagnostics.h"
+#include "uploader_command.h"
+
+namespace nemora {
+
+// Errors end the job through its failed signal; none may escape into the
+// event loop.
+template <typename Action>
+void FlashingJob::guarded(Action&& action) {
+  try {
+    action();
+  } catch (...) {
+    fail(std::current_exception());
+  }
+}
+
+FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, QObject* parent)
+    : UploadJob(parent), layout_(std::move(layout)), devicePort_(std::move(devicePort)) {
+  watchdog_.setSingleShot(true);
+  watchdog_.setInterval(kWatchdogInterval);
+  connect(&watchdog_, &QTimer::timeout, this, [this] { guarded([this] { watchdogExpired(); }); });
+}
+
+FlashingJob::~FlashingJob() { stopUploader(); }
+
+void FlashingJob::setWatchdogInterval(std::chrono::milliseconds interval) {
+  watchdog_.setInterval(interval);
+}
+
+void FlashingJob::start() {
+  stage_ = Stage::Decrypting;
+  const UploaderLayout& layout = layout_;
+  guarded([&] {
+    decryptFile(layout, layout.configPayload, layout.configPlain)
+        .then(this,
+              [layout](const QString&) {
+                return decryptFile(layout, layout.firmwarePayload, layout.firmwarePlain);
+              })
+        .unwrap()
+        .then(this,
+              [this](const QString& firmwarePath) {
+                guarded([&] { decrypted(firmwarePath); });
+              })
+        .onFailed(this, [this] { fail(std::current_exception()); });
+  });
+}
+
+void FlashingJob::decrypted(const QString& firmwarePath) {
+  debugLine(QStringLiteral("Uploading firmware."));
+  if (!devicePort_) {
+    finish({UploadOutcome::NoPort, std::nullopt});
+    return;
+  }
+  // The uploader runs in the folder of the decrypted firmware and is given
+  // its name alone.
+  arguments_ = uploaderArguments(*devicePort_, QFileInfo(firmwarePath).fileName());
+  startUploader();
+}
+
+void FlashingJob::startUploader() {
+  const UploaderProgram& program = layout_.programs.at(nextProgram_++);
+  stage_ = Stage::Starting;
+  process_ = std::make_unique<QProcess>(this);
+  QProcess& process = *process_;
+  process.setProgram(program.path);
+  process.setArguments(arguments_);
+  process.setWorkingDirectory(program.workingDirectory);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  // Standard output is never read; a full pipe must not stall the uploader.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardInputFile(QProcess::nullDevice());
+  connect(&process, &QProcess::started, this, [this] { guarded([this] { uploaderStarted(); }); });
+  connect(&process, &QProcess::errorOccurred, this,
+          [this](QProcess::ProcessError error) { guarded([&] { processError(error); }); });
+  connect(&process, &QProcess::readyReadStandardError, this,
+          [this] { guarded([this] { readChunk(); }); });
+  connect(&process, &QProcess::finished, this,
+          [this](int exitCode, QProcess::ExitStatus exitStatus) {
+            guarded([&] { uploaderFinished(exitCode, exitStatus); });
+          });
+  process.start();
+}
+
+void FlashingJob::processError(QProcess::ProcessError error) {
+  if (stage_ == Stage::Starting && error == QProcess::FailedToStart) {
+    // The failed process may still be inside its own start call: replace it
+    // only once that has returned.
+    QMetaObject::invokeMethod(
+        this, [this] { guarded([this] { startFailed(); }); }, Qt::QueuedConnection);
+    return;
+  }
+  // A crash is followed by the finished signal, which judges it.
+  if (stage_ != Stage::Writing || error == QProcess::Crashed) return;
+  throw std::runtime_error("The uploader's output could not be read: " +
+                           process_->errorString().toStdString());
+}
+
+void FlashingJob::startFailed() {
+  if (stage_ != Stage::Starting) return;
+  if (nextProgram_ < layout_.programs.size()) {
+    startUploader();
+    return;
+  }
+  process_.reset();
+  finish({UploadOutcome::NotStarted, std::nullopt});
+}
+
+void FlashingJob::uploaderStarted() {
+  if (stage_ != Stage::Starting) return;
+  stage_ = Stage::Writing;
+  watchdog_.start();
+}
+
+void FlashingJob::readChunk() {
+  if (stage_ != Stage::Writing || timedOut_) return;
+  const QByteArray chunk = process_->readAllStandardError();
+  if (chunk.isEmpty()) return;
+  watchdog_.start();
+  const QString text = decoder_.decode(chunk);
+  scanner_.feed(text);
+  emit logAppended(text);
+  // Each check sees this chunk alone: many "#" in one chunk count once.
+  if (text.contains(QStringLiteral("Writing"))) emit progressed(UploadProgress::Writing);
+  if (text.contains(u'#')) emit progressed(UploadProgress::Mark);
+}
+
+void FlashingJob::watchdogExpired() {
+  if (stage_ != Stage::Writing) return;
+  timedOut_ = true;
+  emit uploaderSilent();
+  process_->kill();
+}
+
+void FlashingJob::uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+  if (stage_ != Stage::Writing) return;
+  watchdog_.stop();
+  const QString rest = decoder_.finish();
+  if (!rest.isEmpty()) {
+    scanner_.feed(rest);
+    emit logAppended(rest);
+  }
+  // A stopped or crashed uploader has no exit code of its own, and must never
+  // read as a success.
+  const int code = (timedOut_ || exitStatus == QProcess::CrashExit) ? -1 : exitCode;
+  finish({scanner_.outcome(code), code});
+}
+
+void FlashingJob::stopUploader() {
+  watchdog_.stop();
+  if (!process_) return;
+  process_->disconnect(this);
+  if (process_->state() != QProcess::NotRunning) {
+    process_->kill();
+    process_->waitForFinished();
+  }
+}
+
+void FlashingJob::finish(UploadResult result) {
+  if (stage_ == Stage::Ended) return;
+  stage_ = Stage::Ended;
+  watchdog_.stop();
+  emit finished(result);
+}
+
+void FlashingJob::fail(std::exception_ptr error) {
+  if (stage_ == Stage::Ended) return;
+  stage_ = Stage::Ended;
+  stopUploader();
+  emit failed(error);
+}
+
+}  // namespace nemora

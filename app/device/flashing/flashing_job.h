@@ -1,0 +1,67 @@
+// The flashing job: decrypts the staged payloads, runs the uploader against
+// the device's port, follows its error stream and judges the outcome. It
+// reports through the signals of UploadJob and changes no state itself.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "upload_job.h"
+#include "upload_outcome.h"
+#include "uploader_layout.h"
+#include "uploader_output_decoder.h"
+
+namespace nemora {
+
+class FlashingJob : public UploadJob {
+  Q_OBJECT
+
+ public:
+  // A device that vanishes mid-write leaves the uploader spinning without a
+  // word; this long a silence on its error stream ends the write.
+  static constexpr std::chrono::milliseconds kWatchdogInterval = std::chrono::seconds(30);
+
+  FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, QObject* parent = nullptr);
+  // Stops a running uploader: two uploaders on one port must never happen.
+  ~FlashingJob() override;
+
+  void setWatchdogInterval(std::chrono::milliseconds interval);
+
+  void start() override;
+
+ private:
+  enum class Stage { Created, Decrypting, Starting, Writing, Ended };
+
+  void decrypted(const QString& firmwarePath);
+  void startUploader();
+  void startFailed();
+  void uploaderStarted();
+  void readChunk();
+  void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  void processError(QProcess::ProcessError error);
+  void watchdogExpired();
+  void stopUploader();
+  void finish(UploadResult result);
+  void fail(std::exception_ptr error);
+  template <typename Action>
+  void guarded(Action&& action);
+
+  const UploaderLayout layout_;
+  const std::optional<QString> devicePort_;
+  Stage stage_ = Stage::Created;
+  // The next of the layout's programs to try.
+  qsizetype nextProgram_ = 0;
+  QStringList arguments_;
+  bool timedOut_ = false;
+  std::unique_ptr<QProcess> process_;
+  UploaderOutputDecoder decoder_;
+  UploadLogScanner scanner_;
+  QTimer watchdog_;
+};
+
+}  // namespace nemora

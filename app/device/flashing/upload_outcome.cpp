@@ -1,0 +1,45 @@
+#include "upload_outcome.h"
+
+namespace nemora {
+
+void UploadLogScanner::feed(QStringView text) {
+  qsizetype start = 0;
+  for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
+    if (partialLine_.isEmpty()) {
+      scanLine(text.sliced(start, end - start));
+    } else {
+      partialLine_ += text.sliced(start, end - start);
+      scanLine(partialLine_);
+      partialLine_.clear();
+    }
+    start = end + 1;
+  }
+  partialLine_ += text.sliced(start);
+}
+
+void UploadLogScanner::scanLine(QStringView line) {
+  connectionLost_ = connectionLost_ || line.contains(u"Device not configured");
+  oldUploader_ =
+      oldUploader_ || line.contains(u"protocol expects sync byte 0x14 but got 0x6d");
+  notResponding_ = notResponding_ || line.contains(u"programmer is not responding");
+  error_ = error_ || line.contains(u"error");
+}
+
+UploadOutcome UploadLogScanner::outcome(int exitCode) {
+  scanLine(partialLine_);
+  partialLine_.clear();
+  if (exitCode != 0) return UploadOutcome::ExitedWithError;
+  if (connectionLost_) return UploadOutcome::ConnectionLost;
+  if (oldUploader_) return UploadOutcome::OldUploader;
+  if (notResponding_) return UploadOutcome::NotResponding;
+  if (!error_) return UploadOutcome::Succeeded;
+  return UploadOutcome::ErrorInLog;
+}
+
+UploadOutcome classifyUpload(int exitCode, const QString& log) {
+  UploadLogScanner scanner;
+  scanner.feed(log);
+  return scanner.outcome(exitCode);
+}
+
+}  // namespace nemora

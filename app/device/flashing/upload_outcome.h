@@ -1,0 +1,35 @@
+// What a finished upload means, judged from its exit code and its log.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include "upload_job.h"
+
+namespace nemora {
+
+// Reads the uploader's log as it arrives and remembers which of the known
+// phrases it holds. The phrases never span a line, so the log is looked at
+// line by line and never kept whole.
+class UploadLogScanner {
+ public:
+  void feed(QStringView text);
+
+  // The outcome for the exit code of the uploader, once the whole log has
+  // been fed. The first matching rule wins; the phrases are case-sensitive.
+  UploadOutcome outcome(int exitCode);
+
+ private:
+  void scanLine(QStringView line);
+
+  QString partialLine_;
+  bool connectionLost_ = false;
+  bool oldUploader_ = false;
+  bool notResponding_ = false;
+  bool error_ = false;
+};
+
+// The outcome of a whole log.
+UploadOutcome classifyUpload(int exitCode, const QString& log);
+
+}  // namespace nemora

@@ -1,0 +1,33 @@
+#include "uploader_layout.h"
+
+namespace nemora {
+
+namespace {
+
+QString inUploaderFolder(const QString& name) { return kUploaderFolderName + u'/' + name; }
+
+}  // namespace
+
+UploaderLayout makeUploaderLayout(const QString& tempDirPath) {
+  UploaderLayout layout;
+  layout.tempDirPath = tempDirPath;
+  layout.workingDirectory = tempDirPath + u'/' + kWorkingFolderName + u'/';
+  layout.configPayload = inUploaderFolder(kConfigFileName);
+  layout.configPlain = inUploaderFolder(plainPayloadName(kConfigFileName, QStringLiteral(".conf")));
+  layout.firmwarePayload = inUploaderFolder(kFirmwareFileName);
+  layout.firmwarePlain =
+      inUploaderFolder(plainPayloadName(kFirmwareFileName, QStringLiteral(".hex")));
+
+  PlatformUploader uploader = platformUploader(tempDirPath);
+  layout.stagedFiles = std::move(uploader.files);
+  layout.stagedFiles.append({layout.firmwarePayload, layout.firmwarePayload});
+  layout.stagedFiles.append({layout.configPayload, layout.configPayload});
+  layout.programs = std::move(uploader.programs);
+  return layout;
+}
+
+QString plainPayloadName(const QString& encryptedName, const QString& plainSuffix) {
+  return QString(encryptedName).replace(QStringLiteral(".enc"), plainSuffix);
+}
+
+}  // namespace nemora

@@ -1,0 +1,69 @@
+// Where this run's files lie in the working directory, and how the staged
+// uploader is started from there. Built once from the temporary directory,
+// then handed to staging, decryption and the flashing job.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "output_file.h"
+
+namespace nemora {
+
+// The encrypted payloads that the bundle carries; their names never change.
+inline const QString kFirmwareFileName = QStringLiteral("Nemora01_V1100.enc");
+inline const QString kConfigFileName = QStringLiteral("avrdude.enc");
+
+// The working directory's folder below the temporary directory, and the
+// uploader's folder below that, which holds every file of the run.
+inline const QString kWorkingFolderName = QStringLiteral("Nemora01FirmwareUpdater");
+inline const QString kUploaderFolderName = QStringLiteral("avrdude");
+
+// A file that staging copies out of the asset bundle.
+struct StagedFile {
+  // Below the bundle's "assets/" folder.
+  QString sourceName;
+  // Relative to the working directory.
+  QString destinationName;
+  OutputFileMode mode = OutputFileMode::Data;
+};
+
+// One way to start the staged uploader.
+struct UploaderProgram {
+  QString path;
+  QString workingDirectory;
+};
+
+struct UploaderLayout {
+  QString tempDirPath;
+  // tempDirPath + "/Nemora01FirmwareUpdater/": always "/"-separated, with a
+  // trailing separator, and never normalised.
+  QString workingDirectory;
+  // In copy order: the platform's uploader, then the firmware payload and
+  // the configuration payload.
+  QList<StagedFile> stagedFiles;
+  // Tried in this order until one starts.
+  QList<UploaderProgram> programs;
+  // The payloads and their plain forms, relative to the working directory.
+  QString configPayload;
+  QString configPlain;
+  QString firmwarePayload;
+  QString firmwarePlain;
+
+  // The full path of a name relative to the working directory.
+  QString pathOf(const QString& name) const { return workingDirectory + name; }
+};
+
+UploaderLayout makeUploaderLayout(const QString& tempDirPath);
+
+// The plain form of a payload: every ".enc" in its name becomes plainSuffix.
+QString plainPayloadName(const QString& encryptedName, const QString& plainSuffix);
+
+// The platform's part of the layout, in a file of each platform's own.
+struct PlatformUploader {
+  QList<StagedFile> files;
+  QList<UploaderProgram> programs;
+};
+PlatformUploader platformUploader(const QString& tempDirPath);
+
+}  // namespace nemora

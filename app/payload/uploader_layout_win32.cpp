@@ -1,0 +1,23 @@
+#include "uploader_layout.h"
+
+namespace nemora {
+
+// The uploader starts from a backslash-separated working directory, as
+// Windows writes it; the fallback uses the "/"-separated one. Both names are
+// taken inside the uploader's own folder: a bare name would also be looked
+// up beside the updater, in its current folder and on PATH, where any other
+// program could take its place.
+PlatformUploader platformUploader(const QString& tempDirPath) {
+  const QString backslashed =
+      tempDirPath + u'\\' + kWorkingFolderName + u'\\' + kUploaderFolderName + u'\\';
+  const QString slashed =
+      tempDirPath + u'/' + kWorkingFolderName + u'/' + kUploaderFolderName + u'/';
+  return {
+      {{QStringLiteral("avrdude/Windows/avrdude.exe"), QStringLiteral("avrdude/avrdude.exe")},
+       {QStringLiteral("avrdude/Windows/avrdude.pdb"), QStringLiteral("avrdude/avrdude.pdb")}},
+      {{backslashed + QStringLiteral("avrdude.exe"), backslashed},
+       {slashed + QStringLiteral("avrdude"), slashed}},
+  };
+}
+
+}  // namespace nemora

@@ -1,0 +1,25 @@
+#include "product_work.h"
+
+#include "asset_staging.h"
+#include "flashing_job.h"
+#include "serial_ports.h"
+#include "version_gate.h"
+
+namespace nemora {
+
+QFuture<void> ProductWork::copyAssetsToWorkingDirectory(const UploaderLayout& layout) {
+  return nemora::copyAssetsToWorkingDirectory(bundle_, layout);
+}
+
+bool ProductWork::isFirmwareVersionSupported() { return nemora::isFirmwareVersionSupported(); }
+
+QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
+
+void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
+
+std::unique_ptr<UploadJob> ProductWork::makeUploadJob(const UploaderLayout& layout,
+                                                      const std::optional<QString>& devicePort) {
+  return std::make_unique<FlashingJob>(layout, devicePort);
+}
+
+}  // namespace nemora

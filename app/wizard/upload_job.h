@@ -1,0 +1,60 @@
+// What the write step needs of the job that writes the firmware: it reports
+// the uploader's output, its progress and its result, and changes nothing
+// itself. The controller turns these reports into the write step's state.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace nemora {
+
+enum class UploadOutcome {
+  NoPort,           // there was no port to write to; nothing was started
+  NotStarted,       // no uploader could be started
+  ExitedWithError,  // a non-zero exit code
+  ConnectionLost,   // "Device not configured"
+  OldUploader,      // the uploader does not speak the bootloader's protocol
+  NotResponding,    // "programmer is not responding"
+  Succeeded,
+  ErrorInLog,  // exit code 0, but the log reports an error
+};
+
+struct UploadResult {
+  UploadOutcome outcome = UploadOutcome::NotStarted;
+  // The uploader's exit code; -1 for one that crashed or was stopped. None
+  // when no uploader ran.
+  std::optional<int> exitCode;
+};
+
+// What one chunk of the uploader's output showed of the write's progress.
+enum class UploadProgress {
+  Writing,  // the write has begun
+  Mark,     // the uploader printed progress marks
+};
+
+class UploadJob : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  // Runs the job once; its reports arrive as signals, the last of them
+  // finished or failed.
+  virtual void start() = 0;
+
+ signals:
+  // A decoded chunk of the uploader's error stream, in arrival order.
+  void logAppended(const QString& text);
+  // Follows the logAppended of the chunk that showed it.
+  void progressed(nemora::UploadProgress progress);
+  // The uploader said nothing for too long and is being stopped.
+  void uploaderSilent();
+  void finished(nemora::UploadResult result);
+  // The job ended with an error of its own (a payload that cannot be
+  // decrypted, an unreadable stream); a running uploader has been stopped.
+  void failed(std::exception_ptr error);
+};
+
+}  // namespace nemora

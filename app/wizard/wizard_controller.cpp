@@ -1,0 +1,255 @@
+#include "wizard_controller.h"
+
+#include <QTimer>
+
+#include "diagnostics.h"
+#include "port_detection.h"
+#include "wizard_texts.h"
+
+namespace nemora {
+
+namespace {
+
+// The write step's texts and buttons for a finished upload. The success
+// texts are already in place: a failure overwrites them.
+void applyOutcome(UploadOutcome outcome, WizardState& state) {
+  const auto fail = [&state](const QString& message) {
+    state.writeHeaderText = texts::kWriteFailureHeader;
+    state.writeMessage = message;
+    state.backEnabled = true;
+  };
+  switch (outcome) {
+    case UploadOutcome::ExitedWithError:
+      // The write step shows its fixed failure view instead of the texts.
+      state.backEnabled = true;
+      break;
+    case UploadOutcome::ConnectionLost:
+      fail(texts::kConnectionLostMessage);
+      break;
+    case UploadOutcome::OldUploader:
+      fail(texts::kOldUploaderMessage);
+      break;
+    case UploadOutcome::NotResponding:
+      fail(texts::kNotRespondingMessage);
+      break;
+    case UploadOutcome::ErrorInLog:
+      // The user must neither be shown success nor be left without a way on.
+      fail(texts::kErrorInLogMessage);
+      break;
+    case UploadOutcome::Succeeded:
+      state.nextEnabled = true;
+      break;
+    case UploadOutcome::NoPort:
+    case UploadOutcome::NotStarted:
+      break;
+  }
+}
+
+}  // namespace
+
+WizardController::WizardController(std::unique_ptr<WizardWork> work, UploaderLayout layout,
+                                   QObject* parent)
+    : QObject(parent), work_(std::move(work)), layout_(std::move(layout)) {}
+
+// A running job takes its uploader with it; it goes before the work it came
+// from.
+WizardController::~WizardController() { delete job_.data(); }
+
+void WizardController::setState(const std::function<void(WizardState&)>& change) {
+  try {
+    change(state_);
+  } catch (...) {
+    // What the change did before it failed stays, and must be drawn.
+    requestRedraw();
+    throw;
+  }
+  requestRedraw();
+}
+
+void WizardController::requestRedraw() {
+  if (redrawPending_) return;
+  redrawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    redrawPending_ = false;
+    emit redrawRequested();
+  });
+}
+
+bool WizardController::detectionFoundDevice() const {
+  return portCountShowsDevice(state_.portsBefore, state_.portsAfter);
+}
+
+bool WizardController::uploaderExitedWithError() const {
+  return state_.uploadReturnCode && *state_.uploadReturnCode != 0;
+}
+
+void WizardController::onNextPressed() {
+  debugLine(QStringLiteral("Continue button clicked. State:%1").arg(stepIndex(state_.currentStep)));
+  try {
+    nextAction();
+  } catch (const std::exception& error) {
+    // Serial errors end the action here: the step does not advance, and
+    // pressing Next again repeats the whole action.
+    reportUnhandledError(QStringLiteral("the Next action"), error);
+    return;
+  }
+  if (state_.currentStep != Step::Done) {
+    setState([](WizardState& s) { s.currentStep = stepAt(stepIndex(s.currentStep) + 1); });
+  }
+}
+
+void WizardController::nextAction() {
+  switch (state_.currentStep) {
+    case Step::Introduction:
+      work_->copyAssetsToWorkingDirectory(layout_).onFailed(
+          this, [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
+      if (!work_->isFirmwareVersionSupported()) emit unsupportedFirmwareVersion();
+      setState([](WizardState& s) { s.progressRatio = 0.2; });
+      break;
+    case Step::Preparation:
+      recordPortsBefore();
+      break;
+    case Step::Connection:
+      detectDevicePort();
+      break;
+    case Step::Detection:
+      setState([](WizardState& s) {
+        s.uploadLog.clear();
+        s.uploadReturnCode.reset();
+        s.writeHeaderText = texts::kWriting;
+        s.nextEnabled = false;
+        s.backEnabled = false;
+      });
+      startUpload();
+      break;
+    case Step::Writing:
+    case Step::Done:
+      break;
+  }
+}
+
+void WizardController::recordPortsBefore() {
+  // A listing that fails leaves the old list, but the ring has moved on.
+  setState([this](WizardState& s) {
+    s.progressRatio = 0.3;
+    s.portsBefore = work_->listPortNames();
+  });
+}
+
+void WizardController::detectDevicePort() {
+  setState([this](WizardState& s) {
+    s.progressRatio = 0.4;
+    s.portsAfter = work_->listPortNames();
+  });
+  const std::optional<QStringList> names = newPortNames(state_.portsBefore, state_.portsAfter);
+  if (!names) {
+    setState([](WizardState& s) { s.nextEnabled = false; });
+    return;
+  }
+  // Each new name is taken and probed in turn, so the last one stays.
+  for (const QString& name : *names) {
+    setState([&name](WizardState& s) { s.devicePort = name; });
+    work_->probePort(name);
+  }
+  debugLine(QStringLiteral("Find device ") + state_.devicePort.value_or(QStringLiteral("null")));
+}
+
+void WizardController::startUpload() {
+  std::unique_ptr<UploadJob> job = work_->makeUploadJob(layout_, state_.devicePort);
+  job->setParent(this);
+  job_ = job.release();
+  dots_ = QStringLiteral(".");
+  connect(job_, &UploadJob::logAppended, this, &WizardController::uploadLogAppended);
+  connect(job_, &UploadJob::progressed, this, &WizardController::uploadProgressed);
+  connect(job_, &UploadJob::uploaderSilent, this, &WizardController::uploaderSilent);
+  connect(job_, &UploadJob::finished, this, &WizardController::uploadFinished);
+  connect(job_, &UploadJob::failed, this, &WizardController::uploadFailed);
+  job_->start();
+}
+
+void WizardController::uploadLogAppended(const QString& text) {
+  setState([&text](WizardState& s) { s.uploadLog += text; });
+}
+
+void WizardController::uploadProgressed(UploadProgress progress) {
+  switch (progress) {
+    case UploadProgress::Writing:
+      setState([](WizardState& s) { s.progressRatio = 0.5; });
+      break;
+    case UploadProgress::Mark:
+      dots_ += u'.';
+      if (dots_.size() > 5) dots_ = QStringLiteral(".");
+      setState([this](WizardState& s) {
+        s.progressRatio += 0.01;
+        s.writeMessage = texts::kWritingMarks + dots_;
+      });
+      break;
+  }
+}
+
+void WizardController::uploaderSilent() {
+  setState([](WizardState& s) { s.uploadLog += texts::kUploaderSilentLog; });
+}
+
+void WizardController::uploadFinished(const UploadResult& result) {
+  switch (result.outcome) {
+    case UploadOutcome::NoPort:
+      // Deliberately no redraw: the write step keeps showing its running
+      // state.
+      state_.uploadLog = texts::kNoPortLog;
+      break;
+    case UploadOutcome::NotStarted:
+      setState([](WizardState& s) {
+        s.writeHeaderText = texts::kErrorHeader;
+        s.writeMessage = texts::kNoUploaderMessage;
+        s.backEnabled = true;
+      });
+      break;
+    default: {
+      const int code = result.exitCode.value_or(-1);
+      setState([&result, code](WizardState& s) {
+        s.uploadReturnCode = code;
+        s.uploadLog += texts::kReturnCodeLine + QString::number(code);
+        s.writeHeaderText = texts::kWriteDone;
+        s.writeMessage = texts::kWriteDoneMessage;
+        applyOutcome(result.outcome, s);
+      });
+      if (result.outcome == UploadOutcome::Succeeded) {
+        debugLine(QStringLiteral("Upload firmware. Done."));
+      }
+      break;
+    }
+  }
+  endUpload();
+}
+
+void WizardController::uploadFailed(std::exception_ptr error) {
+  reportUnhandledError(QStringLiteral("the flashing job"), error);
+  setState([](WizardState& s) {
+    s.writeHeaderText = texts::kErrorHeader;
+    s.writeMessage = texts::kJobFailedMessage;
+    s.backEnabled = true;
+  });
+  endUpload();
+}
+
+void WizardController::endUpload() {
+  if (job_) job_->deleteLater();
+  job_ = nullptr;
+}
+
+void WizardController::onBackPressed() {
+  if (state_.currentStep == Step::Introduction) return;
+  setState([](WizardState& s) {
+    s.currentStep = Step::Introduction;
+    s.progressRatio = 0.1;
+    s.writeMessage.clear();
+    s.nextEnabled = true;
+  });
+}
+
+void WizardController::onDetailsSwitched(bool on) {
+  setState([on](WizardState& s) { s.showDetails = on; });
+}
+
+}  // namespace nemora

@@ -1,0 +1,76 @@
+// The wizard's controller: it holds WizardState, runs the Next and Back
+// actions, and is the only place that changes the state. The work it starts
+// (staging, the version gate, the port listing, the write) returns results,
+// and the controller turns them into state.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "upload_job.h"
+#include "uploader_layout.h"
+#include "wizard_state.h"
+#include "wizard_work.h"
+
+namespace nemora {
+
+class WizardController : public QObject {
+  Q_OBJECT
+
+ public:
+  // layout is where this run's files lie; it is built once per run.
+  WizardController(std::unique_ptr<WizardWork> work, UploaderLayout layout,
+                   QObject* parent = nullptr);
+  ~WizardController() override;
+
+  const WizardState& state() const { return state_; }
+  const UploaderLayout& layout() const { return layout_; }
+
+  // Applies the change at once and requests one redraw, which happens after
+  // the current action returns.
+  void setState(const std::function<void(WizardState&)>& change);
+
+  // Whether the detection step shows its device-found variant.
+  bool detectionFoundDevice() const;
+  // Whether the write step shows its fixed failure view: the uploader has
+  // exited with a code other than 0.
+  bool uploaderExitedWithError() const;
+
+  void onNextPressed();
+  void onBackPressed();
+  // The step bar's titles cannot be tapped to change the step.
+  void onStepTapped(int step) { Q_UNUSED(step); }
+  void onDetailsSwitched(bool on);
+
+ signals:
+  void redrawRequested();
+  // The firmware's version is not supported; the view opens its dialog,
+  // whose only way out ends the program.
+  void unsupportedFirmwareVersion();
+
+ private:
+  void nextAction();
+  void requestRedraw();
+  void recordPortsBefore();
+  void detectDevicePort();
+  void startUpload();
+  void uploadLogAppended(const QString& text);
+  void uploadProgressed(UploadProgress progress);
+  void uploaderSilent();
+  void uploadFinished(const UploadResult& result);
+  void uploadFailed(std::exception_ptr error);
+  void endUpload();
+
+  std::unique_ptr<WizardWork> work_;
+  const UploaderLayout layout_;
+  WizardState state_;
+  bool redrawPending_ = false;
+  QPointer<UploadJob> job_;
+  // One to five dots that animate the message line while marks arrive.
+  QString dots_;
+};
+
+}  // namespace nemora

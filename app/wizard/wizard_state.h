@@ -1,0 +1,29 @@
+// The wizard's state record. Only the controller changes it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "step.h"
+
+namespace nemora {
+
+struct WizardState {
+  Step currentStep = Step::Introduction;
+  QStringList portsBefore;
+  QStringList portsAfter;
+  std::optional<QString> devicePort;
+  double progressRatio = 0.1;
+  QString writeHeaderText;
+  QString writeMessage;
+  bool showDetails = false;
+  bool nextEnabled = true;
+  bool backEnabled = true;
+  // The uploader's error stream as it arrived, then the return-code line.
+  QString uploadLog;
+  // The uploader's exit code; none while the write runs or when none came.
+  std::optional<int> uploadReturnCode;
+};
+
+}  // namespace nemora

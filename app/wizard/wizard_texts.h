@@ -1,0 +1,128 @@
+// Every text that the user sees or hears, in one place, so that they can be
+// compared with the product's fixed wording at a glance.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace nemora::texts {
+
+inline const QStringList kStepTitles = {
+    QStringLiteral("はじめに"), QStringLiteral("準備"),     QStringLiteral("接続"),
+    QStringLiteral("検出"),     QStringLiteral("書き込み"), QStringLiteral("終了"),
+};
+
+inline const QString kIntroduction = QStringLiteral(
+    "Nemora01 "
+    "FirmwareUpdaterはNemora01のファームウェアをアップデートするためのアプリケーションです。\n"
+    "Nemora01とPCをUSBケーブルで接続し、Nemora01のファームウェアを最新のバージョンにアップデートで"
+    "きます。\n"
+    "手順に従って進めてください。\n"
+    "DEBUG: ファームウェアファイル名: ");
+
+inline const QString kPrepareSwitchOn =
+    QStringLiteral("1. ツルを開いてNemora01の電源を入れてください。");
+inline const QString kPrepareCable = QStringLiteral(
+    "2. PCにUSBケーブルを接続してください。\n"
+    "（Nemora01にはまだUSBケーブルを接続しないでください）");
+inline const QString kPrepareDone = QStringLiteral("3. 準備が完了したら「次へ」を押してください。");
+
+inline const QString kConnectCable =
+    QStringLiteral("1. Nemora01の本体のUSB端子にケーブルを接続してください。");
+inline const QString kConnectDone = QStringLiteral("2. 接続が完了したら「次へ」を押してください。");
+
+inline const QString kFoundHeader = QStringLiteral("検出成功");
+inline const QString kFoundMessage = QStringLiteral("Nemora01を検出できました。");
+inline const QString kFoundText = QStringLiteral(
+    "アップデートを開始します。「次へ」を押してください。\n"
+    "通常、10秒程度で終了します。");
+inline const QString kNotFoundHeader = QStringLiteral("検出失敗");
+inline const QString kNotFoundMessage = QStringLiteral("Nemora01を検出できませんでした。");
+inline const QString kNotFoundText = QStringLiteral(
+    "• Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) \n"
+    "• USBケーブルがしっかり接続されていることを確認してください。\n"
+    "\n"
+    "上記の項目を確認したら「戻る」ボタンを押して再度デバイスを検出してください。");
+
+inline const QString kWriteFailedHeader = QStringLiteral("書き込み失敗");
+inline const QString kWriteFailedMessage =
+    QStringLiteral("ファームウェアの書き込みに失敗しました。");
+inline const QString kWriteFailedText = QStringLiteral(
+    "• Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) \n"
+    "• USBケーブルがしっかり接続されていることを確認してください。\n"
+    "\n"
+    "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んでください。");
+inline const QString kDetails = QStringLiteral("詳細表示");
+
+inline const QString kDoneHeader = QStringLiteral("完了");
+inline const QString kDoneMessage = QStringLiteral("ファームウェアのアップデートが完了しました！");
+inline const QString kDoneText = QStringLiteral(
+    "「終了」ボタンを押したあと本アプリケーションはゴミ箱に移動して削除してください。\n"
+    "次回のアップデートの際は再度webサイトから最新のNemora01 Update "
+    "Appをダウンロードしてください。");
+
+// The write step while the uploader runs and after it has ended.
+inline const QString kWriting = QStringLiteral("書き込み中");
+inline const QString kWritingMarks = QStringLiteral("ファームウェアを書き込んでいます");
+inline const QString kWriteDone = QStringLiteral("書き込み完了");
+inline const QString kWriteDoneMessage =
+    QStringLiteral("ファームウェアの書き込みが正しく終了しました。");
+inline const QString kWriteFailureHeader = QStringLiteral("ファームウェアの書き込みに失敗しました");
+inline const QString kConnectionLostMessage = QStringLiteral(
+    "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。");
+inline const QString kOldUploaderMessage =
+    QStringLiteral("古いavrdudeのバージョンです。戻るボタンを押下しはじめからやり直してください。");
+inline const QString kNotRespondingMessage =
+    QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。");
+// The uploader exits with 0 after a write that failed part-way; only its log
+// tells.
+inline const QString kErrorInLogMessage = QStringLiteral(
+    "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。");
+inline const QString kErrorHeader = QStringLiteral("エラーが発生しました");
+// No uploader could be started.
+inline const QString kNoUploaderMessage =
+    QStringLiteral("戻るボタンを押下しはじめからやり直してください。");
+// The job ended with an error. The two "press Back" texts differ in wording
+// on purpose: each is the one its case has always shown.
+inline const QString kJobFailedMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
+// The log of a write that had no port to write to.
+inline const QString kNoPortLog = QStringLiteral("未実行: ポート指定がNullのため");
+// Appended to the log when a silent uploader is stopped.
+inline const QString kUploaderSilentLog =
+    QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。");
+inline const QString kReturnCodeLine = QStringLiteral("\nReturn Code:");
+
+// The unsupported-version dialog.
+inline const QString kUnsupportedVersionTitle =
+    QStringLiteral("非対応のファームウェアバージョンです。");
+inline const QString kUnsupportedVersionContent = QStringLiteral("アプリケーションを終了します。");
+inline const QString kOk = QStringLiteral("OK");
+
+// The progress ring: its label above the step number, and its name for
+// assistive technology.
+inline const QString kRingLabel = QStringLiteral("STEP\n");
+inline const QString kRingAccessibleName = QStringLiteral("Linear progress indicator");
+
+inline const QString kNext = QStringLiteral("次へ");
+inline const QString kBack = QStringLiteral("戻る");
+inline const QString kFinish = QStringLiteral("終了");
+
+inline const QString kAppTitle = QStringLiteral("Nemora01 Update App ver.1.0.0");
+
+// Pictures: asset key and what the picture shows, for assistive technology.
+struct Picture {
+  QString key;
+  QString description;
+};
+inline const Picture kLogo = {QStringLiteral("assets/images/Nemora_logo.png"),
+                              QStringLiteral("Nemoraのロゴ")};
+inline const Picture kOverview = {QStringLiteral("assets/images/STEP1.png"),
+                                  QStringLiteral("Nemora01、USBケーブル、PCの図")};
+inline const Picture kSwitchOn = {QStringLiteral("assets/images/STEP2-1.png"),
+                                  QStringLiteral("ツルを開いてNemora01の電源を入れる図")};
+inline const Picture kCableToPc = {QStringLiteral("assets/images/STEP2-2.png"),
+                                   QStringLiteral("USBケーブルをPCにだけ接続する図")};
+inline const Picture kCableToDevice = {QStringLiteral("assets/images/STEP3.png"),
+                                       QStringLiteral("USBケーブルをNemora01に接続する図")};
+
+}  // namespace nemora::texts

@@ -1,0 +1,35 @@
+// The work that the wizard's Next action starts or runs. Each operation
+// returns its result to the controller, which alone changes the wizard's
+// state. The product's work is in app/product_work.h; tests bring their own.
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "upload_job.h"
+#include "uploader_layout.h"
+
+namespace nemora {
+
+class WizardWork {
+ public:
+  virtual ~WizardWork() = default;
+
+  // Copies the uploader and the encrypted payloads into the working
+  // directory; started and not awaited.
+  virtual QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout& layout) = 0;
+  virtual bool isFirmwareVersionSupported() = 0;
+  // The serial ports present now, in the library's order. Throws when the
+  // serial library fails.
+  virtual QStringList listPortNames() = 0;
+  // Looks the port up without opening it. Throws like listPortNames.
+  virtual void probePort(const QString& name) = 0;
+  // A job that writes the firmware through devicePort; not started yet.
+  virtual std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout& layout,
+                                                   const std::optional<QString>& devicePort) = 0;
+};
+
+}  // namespace nemora

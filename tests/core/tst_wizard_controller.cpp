@@ -1,0 +1,300 @@
+#include <QPointer>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "stdout_capture.h"
+#include "wizard_controller.h"
+
+using nemora::Step;
+using nemora::UploadJob;
+using nemora::UploaderLayout;
+using nemora::WizardController;
+using nemora::WizardState;
+using test_support::StdoutCapture;
+
+namespace {
+
+// A job that does nothing until the test makes it report.
+class FakeUploadJob : public UploadJob {
+ public:
+  using UploadJob::UploadJob;
+  void start() override { started = true; }
+  bool started = false;
+};
+
+// Records which work the controller ran; each piece answers as told.
+class FakeWork : public nemora::WizardWork {
+ public:
+  QStringList calls;
+  bool unsupportedFirmware = false;
+  QStringList portsNow;
+  int serialFailuresLeft = 0;
+  std::optional<QString> uploadPort;
+  std::exception_ptr stagingError;
+  QPointer<FakeUploadJob> job;
+
+  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+    calls << QStringLiteral("copyAssets");
+    QPromise<void> done;
+    done.start();
+    if (stagingError) done.setException(stagingError);
+    done.finish();
+    return done.future();
+  }
+  bool isFirmwareVersionSupported() override {
+    calls << QStringLiteral("isFirmwareVersionSupported");
+    return !unsupportedFirmware;
+  }
+  QStringList listPortNames() override {
+    calls << QStringLiteral("listPortNames");
+    if (serialFailuresLeft-- > 0) throw std::runtime_error("libserialport could not be loaded");
+    return portsNow;
+  }
+  void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
+  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
+                                           const std::optional<QString>& devicePort) override {
+    calls << QStringLiteral("makeUploadJob");
+    uploadPort = devicePort;
+    auto made = std::make_unique<FakeUploadJob>();
+    job = made.get();
+    return made;
+  }
+};
+
+// The controller over a FakeWork that the test keeps a hand on.
+struct Wizard {
+  FakeWork* work = new FakeWork;
+  WizardController controller{std::unique_ptr<FakeWork>(work),
+                              nemora::makeUploaderLayout(QStringLiteral("/tmp/wizard-test"))};
+};
+
+// A state far from the initial one, to show what an action changes and
+// what it keeps.
+WizardState busyState(int step) {
+  WizardState s;
+  s.currentStep = nemora::stepAt(step);
+  s.portsBefore = {QStringLiteral("/dev/ttyS0")};
+  s.portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+  s.devicePort = QStringLiteral("/dev/ttyUSB0");
+  s.progressRatio = 0.77;
+  s.writeHeaderText = QStringLiteral("header");
+  s.writeMessage = QStringLiteral("message");
+  s.showDetails = true;
+  s.nextEnabled = false;
+  s.backEnabled = false;
+  s.uploadLog = QStringLiteral("old log");
+  s.uploadReturnCode = 1;
+  return s;
+}
+
+}  // namespace
+
+class WizardControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void actions_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("unsupported");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("expectedCalls");
+    QTest::addColumn<int>("expectedStep");
+    QTest::addColumn<double>("expectedRatio");
+    QTest::addColumn<QString>("expectedHeader");
+    QTest::addColumn<QString>("expectedMessage");
+    QTest::addColumn<bool>("expectedNext");
+    QTest::addColumn<bool>("expectedBack");
+    QTest::addColumn<bool>("logCleared");
+
+    const QStringList none;
+    const QStringList twoPorts{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+    const QStringList staging{QStringLiteral("copyAssets"),
+                              QStringLiteral("isFirmwareVersionSupported")};
+    const QStringList listing{QStringLiteral("listPortNames")};
+    const QString header = QStringLiteral("header");
+    const QString message = QStringLiteral("message");
+    // Next: the row's ratio, header and enables are those after the action.
+    QTest::newRow("next 0, supported") << 0 << "next" << false << none << staging << 1 << 0.2
+                                       << header << message << false << false << false;
+    QTest::newRow("next 0, unsupported")
+        << 0 << "next" << true << none << staging << 1
+        << 0.2 << header << message << false << false << false;
+    QTest::newRow("next 1") << 1 << "next" << false << twoPorts << listing << 2 << 0.3
+                            << header << message << false << false << false;
+    QTest::newRow("next 2, found")
+        << 2 << "next" << false << twoPorts
+        << (listing + QStringList{QStringLiteral("probePort /dev/ttyUSB0")}) << 3
+        << 0.4 << header << message << false << false << false;
+    QTest::newRow("next 2, same ports") << 2 << "next" << false << QStringList{"/dev/ttyS0"}
+                                        << listing << 3
+                                        << 0.4 << header << message << false << false << false;
+    QTest::newRow("next 3") << 3 << "next" << false << none
+                            << QStringList{QStringLiteral("makeUploadJob")} << 4 << 0.77
+                            << QStringLiteral("書き込み中") << message << false << false << true;
+    QTest::newRow("next 4") << 4 << "next" << false << none << none << 5 << 0.77 << header
+                            << message << false << false << false;
+    QTest::newRow("next 5") << 5 << "next" << false << none << none << 5 << 0.77 << header
+                            << message << false << false << false;
+    // Back returns to the start and keeps the header, the switch, Back's
+    // enable, the ports and the port.
+    QTest::newRow("back 0") << 0 << "back" << false << none << none << 0 << 0.77 << header
+                            << message << false << false << false;
+    for (int step = 1; step <= 5; ++step) {
+      QTest::addRow("back %d", step) << step << "back" << false << none << none << 0 << 0.1
+                                     << header << QString() << true << false << false;
+    }
+  }
+
+  void actions() {
+    QFETCH(int, step);
+    QFETCH(QString, action);
+    QFETCH(bool, unsupported);
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, expectedCalls);
+
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    fake.unsupportedFirmware = unsupported;
+    fake.portsNow = ports;
+    QSignalSpy dialogs(&wizard, &WizardController::unsupportedFirmwareVersion);
+    wizard.setState([step, &action](WizardState& s) {
+      s = busyState(step);
+      // Detection can only take Next's enable away, so it starts enabled.
+      if (step == 2 && action == QLatin1String("next")) s.nextEnabled = true;
+    });
+    const WizardState before = wizard.state();
+
+    StdoutCapture out;
+    action == QLatin1String("next") ? wizard.onNextPressed() : wizard.onBackPressed();
+    const QStringList lines = out.lines();
+
+    const WizardState& after = wizard.state();
+    QCOMPARE(fake.calls, expectedCalls);
+    QCOMPARE(dialogs.count(), unsupported ? 1 : 0);
+    QTEST(nemora::stepIndex(after.currentStep), "expectedStep");
+    QTEST(after.progressRatio, "expectedRatio");
+    QTEST(after.writeHeaderText, "expectedHeader");
+    QTEST(after.writeMessage, "expectedMessage");
+    QTEST(after.backEnabled, "expectedBack");
+    QCOMPARE(after.showDetails, before.showDetails);
+
+    const bool isNext = action == QLatin1String("next");
+    if (isNext) {
+      QCOMPARE(lines.value(0),
+               QStringLiteral("DEBUG: Continue button clicked. State:%1").arg(step));
+    } else {
+      QVERIFY(lines.isEmpty());
+    }
+
+    // Next enables: only detection and the start of the write change them.
+    if (isNext && step == 2) {
+      QCOMPARE(after.nextEnabled, ports.size() == before.portsBefore.size() + 1);
+    } else {
+      QTEST(after.nextEnabled, "expectedNext");
+    }
+    if (isNext && step == 1) QCOMPARE(after.portsBefore, ports);
+    if (isNext && step == 2) QCOMPARE(after.portsAfter, ports);
+    if (!(isNext && step == 1)) QCOMPARE(after.portsBefore, before.portsBefore);
+    if (!(isNext && step == 2)) {
+      QCOMPARE(after.portsAfter, before.portsAfter);
+      QCOMPARE(after.devicePort, before.devicePort);
+    }
+    if (isNext && step == 3) {
+      QCOMPARE(fake.uploadPort, before.devicePort);
+      QVERIFY(fake.job && fake.job->started);
+    }
+
+    QFETCH(bool, logCleared);
+    QCOMPARE(after.uploadLog.isEmpty(), logCleared);
+    QCOMPARE(!after.uploadReturnCode.has_value(), logCleared);
+  }
+
+  void oneRedrawAfterTheAction() {
+    Wizard w;
+    WizardController& wizard = w.controller;
+    QSignalSpy redraws(&wizard, &WizardController::redrawRequested);
+    StdoutCapture out;
+    wizard.onNextPressed();  // two state updates: the ratio and the step
+    QCOMPARE(wizard.state().currentStep, Step::Preparation);
+    QCOMPARE(redraws.count(), 0);
+    QTRY_COMPARE(redraws.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(redraws.count(), 1);
+  }
+
+  void jobFailureShowsTheErrorAndEnablesBack() {
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([](WizardState& s) { s = busyState(3); });
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Writing);
+    QCOMPARE(wizard.state().backEnabled, false);
+
+    QVERIFY(w.work->job);
+    emit w.work->job->failed(
+        std::make_exception_ptr(std::runtime_error("Input file not found.")));
+    QVERIFY(wizard.state().backEnabled);
+    QCOMPARE(wizard.state().writeHeaderText, QStringLiteral("エラーが発生しました"));
+    QCOMPARE(wizard.state().writeMessage,
+             QStringLiteral("戻るを押下しはじめからやり直してください。"));
+    QCOMPARE(wizard.state().nextEnabled, false);
+    QVERIFY(!wizard.state().uploadReturnCode);
+    QVERIFY(out.text().contains(QStringLiteral("Input file not found.")));
+    QTRY_VERIFY(!w.work->job);  // the ended job is let go
+  }
+
+  void failedStagingIsReportedAndTheWizardGoesOn() {
+    Wizard w;
+    w.work->stagingError =
+        std::make_exception_ptr(std::runtime_error("asset not found: assets/avrdude/avrdude.enc"));
+    StdoutCapture out;
+    w.controller.onNextPressed();
+    QCOMPARE(w.controller.state().currentStep, Step::Preparation);
+    QCOMPARE(w.controller.state().progressRatio, 0.2);
+    QTRY_VERIFY(out.text().contains(
+        QStringLiteral("DEBUG: Unhandled error in staging: asset not found: assets/avrdude/avrdude.enc")));
+    w.controller.onNextPressed();
+    QCOMPARE(w.controller.state().currentStep, Step::Connection);
+  }
+
+  void serialErrorKeepsTheStepUntilARetrySucceeds() {
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    fake.portsNow = {QStringLiteral("/dev/ttyS0")};
+    fake.serialFailuresLeft = 1;
+    wizard.setState([](WizardState& s) { s.currentStep = Step::Preparation; });
+
+    QTest::qWait(1);
+    QSignalSpy redraws(&wizard, &WizardController::redrawRequested);
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Preparation);
+    QCOMPARE(wizard.state().progressRatio, 0.3);  // what ran before the error stays
+    QTRY_COMPARE(redraws.count(), 1);             // and is drawn
+    QVERIFY(wizard.state().portsBefore.isEmpty());
+    QVERIFY(out.text().contains(QStringLiteral("libserialport could not be loaded")));
+
+    wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Connection);
+    QCOMPARE(wizard.state().portsBefore, fake.portsNow);
+    QCOMPARE(fake.calls.count(QStringLiteral("listPortNames")), 2);
+  }
+
+  void stepTitlesCannotBeTapped() {
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([](WizardState& s) { s.currentStep = Step::Connection; });
+    wizard.onStepTapped(4);
+    wizard.onStepTapped(0);
+    QCOMPARE(wizard.state().currentStep, Step::Connection);
+  }
+};
+
+QTEST_GUILESS_MAIN(WizardControllerTest)
+#include "tst_wizard_controller.moc"

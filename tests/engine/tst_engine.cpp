@@ -1,0 +1,232 @@
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "tessel/app.h"
+#include "tessel/tessel_engine.h"
+
+namespace {
+
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+struct Project {
+  QByteArray assets;
+  QByteArray icuData = QByteArray(NEMORA_ICU_DATA);
+  QByteArray library = QByteArray(TEST_APPLICATION);
+  QByteArray entry;
+  std::vector<QByteArray> arguments;
+
+  TesselEngineRef create() {
+    pointers.clear();
+    for (const QByteArray& a : arguments) pointers.push_back(a.constData());
+    TesselEngineProperties properties{};
+    properties.assets_path = assets.constData();
+    properties.icu_data_path = icuData.constData();
+    properties.application_library_path = library.constData();
+    properties.entry_point_name = entry.constData();
+    properties.entry_argument_count = static_cast<int>(pointers.size());
+    properties.entry_arguments = pointers.empty() ? nullptr : pointers.data();
+    return TesselEngineCreate(&properties);
+  }
+
+ private:
+  std::vector<const char*> pointers;
+};
+
+}  // namespace
+
+class EngineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(assetsDir_.isValid());
+    QDir(assetsDir_.path()).mkpath(QStringLiteral("assets/data"));
+    QFile file(assetsDir_.filePath(QStringLiteral("assets/data/blob.bin")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x00\x01\xfe\xff payload", 12));
+  }
+
+  void entryReceivesTheArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("several") << QStringList{QStringLiteral("--a"), QStringLiteral("two words"),
+                                            QStringLiteral("日本語")};
+  }
+
+  void entryReceivesTheArguments() {
+    QFETCH(QStringList, arguments);
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    for (const QString& a : arguments) project.arguments.push_back(a.toUtf8());
+    TesselEngineRef engine = project.create();
+    QVERIFY(engine);
+    QLibrary library(QString::fromUtf8(TEST_APPLICATION));
+    const auto received =
+        reinterpret_cast<const QStringList* (*)()>(library.resolve("testApplicationArguments"));
+    QVERIFY(received);
+    QCOMPARE(*received(), arguments);
+    QVERIFY(TesselEngineDestroy(engine));
+  }
+
+  void creationFails_data() {
+    QTest::addColumn<QByteArray>("library");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QByteArray>("icuData");
+    QTest::newRow("missing library")
+        << QByteArray("/nonexistent/app.so") << QByteArray() << QByteArray(NEMORA_ICU_DATA);
+    QTest::newRow("broken library")
+        << QByteArray(NEMORA_ICU_DATA) << QByteArray() << QByteArray(NEMORA_ICU_DATA);
+    QTest::newRow("missing entry") << QByteArray(TEST_APPLICATION) << QByteArray("no_such_entry")
+                                   << QByteArray(NEMORA_ICU_DATA);
+    QTest::newRow("missing ICU data")
+        << QByteArray(TEST_APPLICATION) << QByteArray() << QByteArray("/nonexistent/icudtl.dat");
+  }
+
+  void creationFails() {
+    QFETCH(QByteArray, library);
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, icuData);
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    project.library = library;
+    project.entry = entry;
+    project.icuData = icuData;
+    QCOMPARE(project.create(), nullptr);
+  }
+
+  // Hidden, the view draws a forced frame off screen; shown, its window
+  // paints it. Either way the callback runs once the root has been painted,
+  // and only once.
+  void nextFrameCallbackFiresOnceAfterADrawnFrame() {
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    TesselEngineRef engine = project.create();
+    QVERIFY(engine);
+    TesselViewControllerRef controller = TesselViewControllerCreate(400, 300, engine);
+    QVERIFY(controller);
+    TesselViewRef viewRef = TesselViewControllerGetView(controller);
+    auto* view = reinterpret_cast<QWidget*>(viewRef);
+    auto* root = view->findChild<QLabel*>();
+    QVERIFY(root);
+    PaintCounter rootPaints;
+    root->installEventFilter(&rootPaints);
+
+    struct Frames {
+      const PaintCounter* rootPaints;
+      int calls = 0;
+      int rootPaintsAtLastCall = 0;
+    } frames{&rootPaints};
+    const TesselFrameCallback onFrame = [](void* data) {
+      auto* f = static_cast<Frames*>(data);
+      ++f->calls;
+      f->rootPaintsAtLastCall = f->rootPaints->count;
+    };
+
+    TesselEngineSetNextFrameCallback(engine, onFrame, &frames);
+    QTest::qWait(50);
+    QCOMPARE(frames.calls, 0);  // nothing was drawn yet
+    TesselViewControllerForceRedraw(controller);
+    QTRY_COMPARE(frames.calls, 1);
+    QVERIFY(frames.rootPaintsAtLastCall > 0);
+
+    TesselViewShowWindow(viewRef);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    TesselViewControllerForceRedraw(controller);
+    QTest::qWait(100);
+    QCOMPARE(frames.calls, 1);  // the callback was dropped after it ran
+
+    const int paintedBefore = rootPaints.count;
+    TesselEngineSetNextFrameCallback(engine, onFrame, &frames);
+    TesselViewControllerForceRedraw(controller);
+    QTRY_COMPARE(frames.calls, 2);
+    QVERIFY(frames.rootPaintsAtLastCall > paintedBefore);
+    TesselViewControllerDestroy(controller);
+  }
+
+  void rootViewFillsTheView() {
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    TesselEngineRef engine = project.create();
+    TesselViewControllerRef controller = TesselViewControllerCreate(400, 300, engine);
+    QVERIFY(controller);
+    auto* view = reinterpret_cast<QWidget*>(TesselViewControllerGetView(controller));
+    QCOMPARE(view->size(), QSize(400, 300));
+    const auto labels = view->findChildren<QWidget*>();
+    QCOMPARE(labels.size(), 1);
+    TesselViewControllerDestroy(controller);
+  }
+
+  void assetsLoadByKey() {
+    const tessel::AssetBundle bundle(assetsDir_.path());
+    QFuture<QByteArray> loaded = bundle.load(QStringLiteral("assets/data/blob.bin"));
+    QVERIFY(!loaded.isFinished());  // asynchronous
+    QTRY_VERIFY(loaded.isFinished());
+    QCOMPARE(loaded.result(), QByteArray("\x00\x01\xfe\xff payload", 12));
+
+    QFuture<QByteArray> missing = bundle.load(QStringLiteral("assets/data/none.bin"));
+    QTRY_VERIFY(missing.isFinished());
+    try {
+      missing.waitForFinished();
+      QFAIL("a missing asset must fail");
+    } catch (const tessel::AssetNotFound& error) {
+      QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("assets/data/none.bin")));
+    }
+  }
+
+  void temporaryDirectoryIsTrimmedAndCreated_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expectedSuffix");
+    QTest::newRow("plain") << QStringLiteral("/tmp") << QStringLiteral("/tmp");
+    QTest::newRow("trailing slash") << QStringLiteral("/tmp/") << QStringLiteral("/tmp");
+    QTest::newRow("trailing backslash") << QStringLiteral("/tmp\\") << QStringLiteral("/tmp");
+    QTest::newRow("missing, nested")
+        << QStringLiteral("/new/deeper/") << QStringLiteral("/new/deeper");
+  }
+
+  void temporaryDirectoryIsTrimmedAndCreated() {
+    QFETCH(QString, suffix);
+    QFETCH(QString, expectedSuffix);
+    QTemporaryDir base;
+    const QString resolved = tessel::resolveTemporaryDirectory(base.path() + suffix);
+    QCOMPARE(resolved, base.path() + expectedSuffix);
+    QVERIFY(QDir(resolved).exists());
+  }
+
+  void temporaryDirectoryFailsWithoutAPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("relative") << QStringLiteral("relative/dir");
+    QTest::newRow("cannot create") << QStringLiteral("/proc/nemora-test");
+  }
+
+  void temporaryDirectoryFailsWithoutAPath() {
+    QFETCH(QString, path);
+    try {
+      tessel::resolveTemporaryDirectory(path);
+      QFAIL("expected an error");
+    } catch (const std::runtime_error& error) {
+      QCOMPARE(QString::fromUtf8(error.what()),
+               QStringLiteral("Unable to get temporary directory"));
+    }
+  }
+
+ private:
+  QTemporaryDir assetsDir_;
+};
+
+QTEST_MAIN(EngineTest)
+#include "tst_engine.moc"

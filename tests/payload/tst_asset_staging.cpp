@@ -1,0 +1,176 @@
+// Staging: saveFileFromAssets and copyAssetsToWorkingDirectory copy the uploader and the
+// payloads from the asset bundle into the working directory.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "asset_staging.h"
+#include "bundle_fixture.h"
+#include "decrypt_file.h"
+#include "payload_test_support.h"
+#include "stdout_capture.h"
+
+using namespace payload_test;
+using test_support::StdoutCapture;
+
+class TestAssetStaging : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void freshTemporaryDirectoryGetsExactlyTheStagedFiles();
+  void stagingTwiceLeavesExactlyEachAssetsBytes();
+  void completesWithTheWrittenFile();
+  void debugLineKeepsTheTemporaryDirectoryAsGiven();
+  void missingConfigurationAssetStopsAfterRowThree();
+
+ private:
+  QString workingPath(const QString& name) const {
+    return temp_->path() + QStringLiteral("/tmp/Nemora01FirmwareUpdater/") + name;
+  }
+
+  std::unique_ptr<QTemporaryDir> temp_;
+  std::unique_ptr<BundleFixture> bundle_;
+  nemora::UploaderLayout layout_;
+};
+
+void TestAssetStaging::init() {
+  temp_ = std::make_unique<QTemporaryDir>();
+  bundle_ = std::make_unique<BundleFixture>();
+  QVERIFY(temp_->isValid());
+  QVERIFY(bundle_->root.isValid());
+  // A temporary directory that does not exist yet: staging makes it.
+  layout_ = nemora::makeUploaderLayout(temp_->path() + QStringLiteral("/tmp"));
+}
+
+void TestAssetStaging::cleanup() {
+  bundle_.reset();
+  temp_.reset();
+}
+
+void TestAssetStaging::freshTemporaryDirectoryGetsExactlyTheStagedFiles() {
+  QVERIFY(bundle_->fill(1000));
+  StdoutCapture capture;
+  const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  const bool finished = waitFor(staged);
+  const QStringList lines = capture.finish().lines();
+  QVERIFY(finished);
+  QCOMPARE(failureOf(staged), QString());
+
+  QStringList expectedLines;
+  QStringList expectedFiles;
+  for (const auto& row : BundleFixture::stagedRows()) {
+    expectedLines << QStringLiteral("DEBUG: Movefile from %1 to %2")
+                         .arg(row.key, workingPath(row.destination));
+    expectedFiles << QFileInfo(row.destination).fileName();
+    QCOMPARE(readFile(workingPath(row.destination)), bundle_->asset(row.key));
+  }
+  QCOMPARE(lines, expectedLines);
+  expectedFiles.sort();
+  QStringList stagedFiles = QDir(workingPath(QStringLiteral("avrdude")))
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  stagedFiles.sort();
+  QCOMPARE(stagedFiles, expectedFiles);
+  QCOMPARE(QDir(workingPath(QString()))
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("avrdude")});
+
+#ifndef Q_OS_WIN
+  const auto privateDirectory = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+  QCOMPARE(QFile::permissions(workingPath(QString())), privateDirectory);
+  QCOMPARE(QFile::permissions(workingPath(QStringLiteral("avrdude"))), privateDirectory);
+  // The uploader is run from here, by this user only.
+  QCOMPARE(QFile::permissions(workingPath(QStringLiteral("avrdude/avrdude"))), privateDirectory);
+  QVERIFY(!(QFile::permissions(workingPath(QStringLiteral("avrdude/avrdude.enc"))) &
+            (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+#endif
+}
+
+void TestAssetStaging::stagingTwiceLeavesExactlyEachAssetsBytes() {
+  QVERIFY(bundle_->fill(5000));
+  StdoutCapture capture;
+  auto first = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  QVERIFY(waitFor(first));
+  QCOMPARE(failureOf(first), QString());
+
+  QVERIFY(bundle_->fill(10));
+  auto second = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  QVERIFY(waitFor(second));
+  capture.finish();
+  QCOMPARE(failureOf(second), QString());
+  for (const auto& row : BundleFixture::stagedRows()) {
+    const QByteArray staged = readFile(workingPath(row.destination));
+    QCOMPARE(staged.size(), bundle_->asset(row.key).size());
+    QCOMPARE(staged, bundle_->asset(row.key));
+  }
+}
+
+void TestAssetStaging::completesWithTheWrittenFile() {
+  QVERIFY(bundle_->put(QStringLiteral("assets/avrdude/avrdude.enc"), "config"));
+  StdoutCapture capture;
+  auto written =
+      nemora::saveFileFromAssets(bundle_->bundle(), layout_, QStringLiteral("avrdude/avrdude.enc"),
+                                 QStringLiteral("avrdude/deeper/copy.enc"));
+  QVERIFY(waitFor(written));
+  capture.finish();
+  QCOMPARE(failureOf(written), QString());
+  QCOMPARE(written.result(), workingPath(QStringLiteral("avrdude/deeper/copy.enc")));
+  QCOMPARE(readFile(written.result()), QByteArray("config"));
+}
+
+void TestAssetStaging::debugLineKeepsTheTemporaryDirectoryAsGiven() {
+  // A Windows-style temporary directory: the line joins it with "/" and
+  // nothing is normalised. Here it is a relative folder name, so run in a
+  // folder of our own.
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(temp_->path()));
+  const nemora::UploaderLayout windowsLike = nemora::makeUploaderLayout(QStringLiteral("C:\\Temp"));
+  QVERIFY(bundle_->put(QStringLiteral("assets/avrdude/Windows/avrdude.exe"), "MZ uploader"));
+
+  StdoutCapture capture;
+  auto written =
+      nemora::saveFileFromAssets(bundle_->bundle(), windowsLike,
+                                 QStringLiteral("avrdude/Windows/avrdude.exe"),
+                                 QStringLiteral("avrdude/avrdude.exe"));
+  const bool finished = waitFor(written);
+  const QStringList lines = capture.finish().lines();
+  QVERIFY(QDir::setCurrent(previous));
+  QVERIFY(finished);
+  QCOMPARE(failureOf(written), QString());
+  QCOMPARE(lines,
+           QStringList{QStringLiteral("DEBUG: Movefile from assets/avrdude/Windows/avrdude.exe to "
+                                      "C:\\Temp/Nemora01FirmwareUpdater/avrdude/avrdude.exe")});
+}
+
+void TestAssetStaging::missingConfigurationAssetStopsAfterRowThree() {
+  QVERIFY(bundle_->fill(100));
+  QVERIFY(QFile::remove(bundle_->root.filePath(QStringLiteral("assets/avrdude/avrdude.enc"))));
+
+  StdoutCapture capture;
+  auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  QVERIFY(waitFor(staged));
+  const QString failure = failureOf(staged);
+  QVERIFY2(failure.contains(QStringLiteral("assets/avrdude/avrdude.enc")), qPrintable(failure));
+
+  const auto rows = BundleFixture::stagedRows();
+  for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+    QCOMPARE(readFile(workingPath(rows.at(i).destination)), bundle_->asset(rows.at(i).key));
+  }
+  QVERIFY(!QFile::exists(workingPath(QStringLiteral("avrdude/avrdude.enc"))));
+
+  // The wizard goes on; the configuration's decryption then finds no input.
+  auto decrypted = nemora::decryptFile(layout_, QStringLiteral("avrdude/avrdude.enc"),
+                                       QStringLiteral("avrdude/avrdude.conf"));
+  QVERIFY(waitFor(decrypted));
+  capture.finish();
+  QCOMPARE(failureOf(decrypted), QStringLiteral("Input file not found."));
+}
+
+QTEST_GUILESS_MAIN(TestAssetStaging)
+#include "tst_asset_staging.moc"
