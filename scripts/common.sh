@@ -2,10 +2,18 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Configures and builds into $1 with the remaining arguments as CMake options.
+# ccache, when it is there, keeps the compiled objects for the next run on
+# this machine; paths are hashed relative to the checkout, so that another
+# checkout of the same sources reuses them too.
 build_tree() {
-  local dir=$1
+  local dir=$1 launcher=()
   shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  if command -v ccache >/dev/null; then
+    export CCACHE_DIR=${CCACHE_DIR:-${NEMORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/nemora01}/ccache-native}
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir"
 }
 
