@@ -35,7 +35,7 @@ void main() {
 }  // namespace
 
 // The application's arguments are not used.
-extern "C" TESSEL_ENGINE_EXPORT void tessel_app_main(int, const char* const*) {
+extern "C" TESSEL_APPLICATION_EXPORT void tessel_app_main(int, const char* const*) {
   try {
     main();
   } catch (const std::exception& error) {

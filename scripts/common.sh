@@ -17,6 +17,16 @@ build_tree() {
   cmake --build "$dir"
 }
 
+# Builds (or finds in the cache) what the Windows product needs from outside
+# the tree: Qt, avrdude and libcrypto for Windows. The Windows build finds them
+# in the cache by itself. The first run on a machine takes most of an hour.
+build_windows_dependencies() {
+  local script
+  for script in qt-windows avrdude-windows openssl-windows; do
+    "$root/scripts/$script" >/dev/null
+  done
+}
+
 # Processes that a script starts for its own use; they are stopped on exit.
 own_pids=()
 stop_own_processes() { [ ${#own_pids[@]} -eq 0 ] || kill "${own_pids[@]}" 2>/dev/null || true; }

@@ -1,78 +1,30 @@
-// The host-facing C API.
-#include <QApplication>
-#include <QDBusConnection>
-#include <QFontDatabase>
+// The host-facing C API; the functions that only one platform has are in
+// platform_posix.cpp and platform_win32.cpp.
+#include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <utility>
-#include <vector>
-#ifdef __linux__
-#include <pthread.h>
-#endif
 
+#include "application.h"
 #include "engine.h"
+#include "platform.h"
 #include "registrar.h"
 #include "tessel/tessel_engine.h"
 #include "view.h"
+#include "view_controller.h"
 
 using tessel::internal::Engine;
+using tessel::internal::ensureApplication;
+using tessel::internal::finishWarmUps;
 using tessel::internal::View;
-
-struct TesselViewController_ {
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<View> view;
-};
+namespace platform = tessel::internal::platform;
 
 namespace {
 
 Engine* toEngine(TesselEngineRef ref) { return reinterpret_cast<Engine*>(ref); }
 TesselEngineRef toRef(Engine* engine) { return reinterpret_cast<TesselEngineRef>(engine); }
 View* toView(TesselViewRef ref) { return reinterpret_cast<View*>(ref); }
-
-// Two slow first uses that the first frame waits for, started on worker
-// threads while the GUI thread loads and starts the application:
-// - the font database, read from the system's font configuration when the
-//   first text is laid out (its functions are thread-safe);
-// - the session bus, which Qt's accessibility bridge connects to when the
-//   event loop starts, with the GUI thread waiting; on a machine without a
-//   running bus that means trying to launch one.
-// They must be finished before the host can return from main: a worker still
-// inside Qt while the process runs its static destructors crashes it.
-// Plain threads, joined: a QThread's wait() can return while its system
-// thread is still unwinding.
-std::vector<std::thread>& warmUps() {
-  static auto* threads = new std::vector<std::thread>;  // outlives every static destructor
-  return *threads;
-}
-
-void startWarmUps() {
-  for (void (*job)() :
-       {+[] { QFontDatabase::families(); }, +[] { QDBusConnection::sessionBus(); }}) {
-    warmUps().emplace_back([job] {
-#ifdef __linux__
-      pthread_setname_np(pthread_self(), "tessel warm-up");
-#endif
-      job();
-    });
-  }
-}
-
-void finishWarmUps() {
-  for (std::thread& thread : std::exchange(warmUps(), {})) thread.join();
-}
-
-// The engine runs on Qt; a host gives it no application object of its own.
-void ensureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "tessel";
-  static char* argv[] = {name, nullptr};
-  // Lives until the process ends; reachable through qApp.
-  new QApplication(argc, argv);
-  startWarmUps();
-}
 
 }  // namespace
 
@@ -105,6 +57,7 @@ TesselViewControllerRef TesselViewControllerCreate(int width, int height, Tessel
       QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
   controller->view = std::make_unique<View>(*controller->engine,
                                             QSize(qRound(width / ratio), qRound(height / ratio)));
+  platform::prepareView(*controller->view);
   controller->engine->attachView(controller->view.get());
   return controller.release();
 }
@@ -113,7 +66,9 @@ void TesselViewControllerDestroy(TesselViewControllerRef controller) {
   if (!controller) return;
   // The view goes first: the application's widgets live in it.
   controller->engine->attachView(nullptr);
+  View* const view = controller->view.get();
   controller->view.reset();
+  platform::releaseView(view);
   controller->engine.reset();
   delete controller;
   finishWarmUps();
@@ -128,12 +83,7 @@ TesselViewRef TesselViewControllerGetView(TesselViewControllerRef controller) {
 }
 
 TesselNativeWindow TesselViewGetNativeWindow(TesselViewRef view) {
-  if (!view) return {};
-#ifdef _WIN32
-  return reinterpret_cast<TesselNativeWindow>(toView(view)->winId());
-#else
-  return static_cast<TesselNativeWindow>(toView(view)->winId());
-#endif
+  return view ? platform::nativeWindowOf(*toView(view)) : TesselNativeWindow{};
 }
 
 TesselPluginRegistrarRef TesselEngineGetPluginRegistrar(TesselEngineRef engine,
@@ -160,42 +110,5 @@ void TesselDesktopResyncOutputStreams(void) {
   std::fflush(stdout);
   std::fflush(stderr);
 }
-
-#ifdef _WIN32
-bool TesselViewControllerHandleTopLevelWindowProc(TesselViewControllerRef controller, HWND,
-                                                  UINT message, WPARAM, LPARAM, LRESULT* result) {
-  // The Qt view is a child window that handles its own messages; of the
-  // top-level window's messages only a DPI change concerns it.
-  if (!controller || message != WM_DPICHANGED) return false;
-  controller->view->update();
-  Q_UNUSED(result);
-  return false;
-}
-
-UINT TesselDesktopGetDpiForMonitor(HMONITOR monitor) {
-  ensureApplication();
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(monitor, &info)) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-      if (screen->name() == QString::fromWCharArray(info.szDevice)) {
-        return static_cast<UINT>(qRound(screen->logicalDotsPerInch()));
-      }
-    }
-  }
-  return 96;
-}
-#else
-void TesselViewShowWindow(TesselViewRef view) {
-  if (view) toView(view)->show();
-}
-
-int TesselRunEventLoop(void) {
-  ensureApplication();
-  const int code = QApplication::exec();
-  finishWarmUps();
-  return code;
-}
-#endif
 
 }  // extern "C"

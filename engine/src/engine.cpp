@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform.h"
 #include "registrar.h"
 #include "view.h"
 
@@ -133,6 +134,7 @@ void Engine::frameDrawn() {
 }
 
 void Engine::reloadSystemFonts() {
+  platform::reloadFontDatabase();
   QEvent event(QEvent::ApplicationFontChange);
   for (QWidget* widget : QApplication::allWidgets()) QCoreApplication::sendEvent(widget, &event);
 }

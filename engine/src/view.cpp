@@ -30,8 +30,14 @@ void View::setRoot(std::unique_ptr<QWidget> root) {
   update();
 }
 
+// A view can be shown yet not on screen: on Windows it is shown inside its
+// host's window before the host shows that.
+bool View::onScreen() const {
+  return isVisible() && windowHandle() && windowHandle()->isExposed();
+}
+
 void View::forceRedraw() {
-  if (isVisible()) {
+  if (onScreen()) {
     repaintAll();
     return;
   }
@@ -48,7 +54,7 @@ void View::forceRedraw() {
 // not the whole view's. The window's backing store draws the frame again
 // when the window is shown.
 void View::drawOffScreen() {
-  if (isVisible()) {
+  if (onScreen()) {
     repaintAll();
     return;
   }

@@ -20,10 +20,10 @@ class View : public QWidget {
   void setRoot(std::unique_ptr<QWidget> root);
   QWidget* root() const { return root_; }
 
-  // Draws a new frame even when nothing changed. A hidden view has no
-  // surface: once the work already queued (such as the application's first
-  // widgets) is done, its frame is drawn off screen, so that a host can wait
-  // for the first frame before it shows the window.
+  // Draws a new frame even when nothing changed. A view that is not on
+  // screen has no surface: once the work already queued (such as the
+  // application's first widgets) is done, its frame is drawn off screen, so
+  // that a host can wait for the first frame before it shows the window.
   void forceRedraw();
 
  protected:
@@ -32,6 +32,7 @@ class View : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool onScreen() const;
   void drawOffScreen();
   void repaintAll();
   void reportFrameWhenIdle();

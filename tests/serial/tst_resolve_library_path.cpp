@@ -17,9 +17,24 @@ class TestResolveLibraryPath : public QObject {
   void resolves();
 
  private:
-  // "{dir}" in a row stands for the test's folder.
+  // In a row, "{dir}" stands for the test's folder ("{nativedir}" with the
+  // platform's separators), "{default}" for the
+  // platform's default file name, "{suffix}" for its library suffix and
+  // "{sep}" for its path separator; so the one table serves both platforms.
   QString inFolder(const QString& text) const {
-    return QString(text).replace(QStringLiteral("{dir}"), dir_.path());
+#ifdef Q_OS_WIN
+    const QString defaultName = QStringLiteral("serialport.dll");
+    const QString suffix = QStringLiteral(".dll");
+#else
+    const QString defaultName = QStringLiteral("libserialport.so.0");
+    const QString suffix = QStringLiteral(".so");
+#endif
+    return QString(text)
+        .replace(QStringLiteral("{nativedir}"), QDir::toNativeSeparators(dir_.path()))
+        .replace(QStringLiteral("{dir}"), dir_.path())
+        .replace(QStringLiteral("{default}"), defaultName)
+        .replace(QStringLiteral("{suffix}"), suffix)
+        .replace(QStringLiteral("{sep}"), QDir::separator());
   }
 
   QTemporaryDir dir_;
@@ -44,30 +59,30 @@ void TestResolveLibraryPath::resolves_data() {
   const std::optional<QString> none;
   auto text = [](const char* value) { return std::optional<QString>(QString::fromUtf8(value)); };
 
-  QTest::newRow("unset") << none << none << "libserialport.so.0";
-  QTest::newRow("empty") << none << text("") << "libserialport.so.0";
+  QTest::newRow("unset") << none << none << "{default}";
+  QTest::newRow("empty") << none << text("") << "{default}";
   QTest::newRow("existing file") << none << text("{dir}/custom.so.3") << "{dir}/custom.so.3";
   QTest::newRow("existing file without extension")
       << none << text("{dir}/serialport") << "{dir}/serialport";
   QTest::newRow("existing file named without folder")
-      << none << text("custom.so.3") << "{dir}/custom.so.3";
-  QTest::newRow("existing folder") << none << text("{dir}/libs") << "{dir}/libs/libserialport.so.0";
+      << none << text("custom.so.3") << "{nativedir}{sep}custom.so.3";
+  QTest::newRow("existing folder") << none << text("{dir}/libs") << "{dir}/libs{sep}{default}";
   QTest::newRow("name without extension")
-      << none << text("{dir}/missing/serialport") << "{dir}/missing/serialport.so";
-  QTest::newRow("bare name without extension") << none << text("serialport2") << "serialport2.so";
+      << none << text("{dir}/missing/serialport") << "{dir}/missing/serialport{suffix}";
+  QTest::newRow("bare name without extension") << none << text("serialport2") << "serialport2{suffix}";
   QTest::newRow("name with extension")
       << none << text("{dir}/missing/libserialport.so.0") << "{dir}/missing/libserialport.so.0";
   QTest::newRow("dot-file name") << none << text("{dir}/missing/.serialport")
-                                 << "{dir}/missing/.serialport.so";
+                                 << "{dir}/missing/.serialport{suffix}";
   QTest::newRow("dot in a folder name only")
-      << none << text("{dir}/lib.d/serialport") << "{dir}/lib.d/serialport.so";
+      << none << text("{dir}/lib.d/serialport") << "{dir}/lib.d/serialport{suffix}";
   QTest::newRow("build-time file wins over the environment")
       << text("{dir}/custom.so.3") << text("{dir}/other.so") << "{dir}/custom.so.3";
   QTest::newRow("build-time name wins over the environment")
       << text("{dir}/missing/serialport") << text("{dir}/other.so")
-      << "{dir}/missing/serialport.so";
+      << "{dir}/missing/serialport{suffix}";
   QTest::newRow("build-time folder wins over an unset environment")
-      << text("{dir}/libs") << none << "{dir}/libs/libserialport.so.0";
+      << text("{dir}/libs") << none << "{dir}/libs{sep}{default}";
 }
 
 void TestResolveLibraryPath::resolves() {

@@ -61,6 +61,13 @@ typedef struct {
 /* The C symbol an application library exports as its default entry. */
 #define TESSEL_DEFAULT_ENTRY_POINT "tessel_app_main"
 
+/* Marks an application library's entry for export. */
+#if defined(_WIN32)
+#define TESSEL_APPLICATION_EXPORT __declspec(dllexport)
+#else
+#define TESSEL_APPLICATION_EXPORT __attribute__((visibility("default")))
+#endif
+
 /* Signature of an application entry. argv holds argc UTF-8 strings. */
 typedef void (*TesselApplicationEntry)(int argc, const char* const* argv);
 

@@ -1,0 +1,119 @@
+# Top level of the Windows product's cross build, which
+# cmake/WindowsCrossBuild.cmake starts with the mingw-w64 toolchain. It builds
+# the same parts as the native build, with Windows names, into a bundle folder
+# that is the Windows delivered folder.
+
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  message(FATAL_ERROR "Configure the Windows product with -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake")
+endif()
+enable_language(RC)
+
+foreach(setting NEMORA_QT_WINDOWS_PREFIX NEMORA_OPENSSL_WINDOWS_DIR NEMORA_AVRDUDE_WINDOWS_DIR
+                NEMORA_PAYLOAD_TOOL NEMORA_ICU_DATA_FILE NEMORA_LIBSERIALPORT_HEADER)
+  if(NOT EXISTS "${${setting}}")
+    message(FATAL_ERROR "${setting} (${${setting}}) does not exist")
+  endif()
+endforeach()
+
+# Qt for Windows lies outside the toolchain's find root; its build tools are
+# Debian's host Qt of the same version.
+list(APPEND CMAKE_FIND_ROOT_PATH ${NEMORA_QT_WINDOWS_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${NEMORA_QT_WINDOWS_PREFIX})
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
+set(CMAKE_AUTOMOC ON)
+
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+add_compile_options(-Wall -Wextra)
+
+set(NEMORA_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+set(NEMORA_DATA_DIR ${NEMORA_BUNDLE_DIR}/data)
+set(NEMORA_ASSETS_DIR ${NEMORA_DATA_DIR}/tessel_assets)
+set(NEMORA_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+# Programs and DLLs land in the bundle, where each finds the DLLs it binds to
+# beside itself.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${NEMORA_BUNDLE_DIR})
+
+# The libcrypto DLL's own headers; only its declarations are used, the DLL is
+# loaded at run time.
+set(OPENSSL_INCLUDE_DIR ${NEMORA_OPENSSL_WINDOWS_DIR}/include)
+set(OPENSSL_VERSION 3)
+# libserialport is loaded at run time as well; its header is Debian's, in a
+# folder of its own so that no other Linux header comes along.
+configure_file(${NEMORA_LIBSERIALPORT_HEADER} ${CMAKE_BINARY_DIR}/libserialport/libserialport.h
+               COPYONLY)
+set(LIBSERIALPORT_INCLUDE_DIR ${CMAKE_BINARY_DIR}/libserialport CACHE PATH
+    "Folder of libserialport.h" FORCE)
+
+include(cmake/PayloadKeys.cmake)
+# The payloads are sealed by the native build's tool.
+add_executable(nemora_payload IMPORTED)
+set_target_properties(nemora_payload PROPERTIES IMPORTED_LOCATION ${NEMORA_PAYLOAD_TOOL})
+
+if(NEMORA_BUILD_TESTS)
+  enable_testing()
+endif()
+
+add_subdirectory(engine)
+add_subdirectory(plugins/serial_port)
+add_subdirectory(plugins/window_size)
+add_subdirectory(dynamic_library)
+add_subdirectory(files)
+add_subdirectory(cryptor)
+add_subdirectory(app)
+add_subdirectory(host/windows)
+add_subdirectory(assets)
+
+# What the program needs beside it at run time: Qt and its windows platform
+# and style plug-ins, the mingw runtime that Qt and our DLLs share, libcrypto,
+# and serialport.dll when the build names one.
+set(_runtime_files
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Core.dll
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Gui.dll
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Widgets.dll
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/libstdc++-6.dll
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/libgcc_s_seh-1.dll
+  ${NEMORA_QT_WINDOWS_PREFIX}/bin/libwinpthread-1.dll
+  ${NEMORA_OPENSSL_WINDOWS_DIR}/libcrypto-3-x64.dll)
+if(NOT NEMORA_SERIALPORT_DLL STREQUAL "")
+  list(APPEND _runtime_files ${NEMORA_SERIALPORT_DLL})
+endif()
+set(_runtime_outputs "")
+foreach(_file IN LISTS _runtime_files)
+  get_filename_component(_name ${_file} NAME)
+  if(_name STREQUAL "serialport.dll" OR _file STREQUAL NEMORA_SERIALPORT_DLL)
+    set(_name serialport.dll)
+  endif()
+  add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/${_name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${_file} ${NEMORA_BUNDLE_DIR}/${_name}
+                     DEPENDS ${_file})
+  list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/${_name})
+endforeach()
+foreach(_plugin platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+  add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/${_plugin}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${NEMORA_QT_WINDOWS_PREFIX}/plugins/${_plugin}
+                             ${NEMORA_BUNDLE_DIR}/${_plugin}
+                     DEPENDS ${NEMORA_QT_WINDOWS_PREFIX}/plugins/${_plugin})
+  list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/${_plugin})
+endforeach()
+add_custom_command(OUTPUT ${NEMORA_DATA_DIR}/icudtl.dat
+                   COMMAND ${CMAKE_COMMAND} -E copy ${NEMORA_ICU_DATA_FILE} ${NEMORA_DATA_DIR}/icudtl.dat
+                   DEPENDS ${NEMORA_ICU_DATA_FILE})
+add_custom_target(windows_runtime ALL DEPENDS ${_runtime_outputs} ${NEMORA_DATA_DIR}/icudtl.dat)
+
+if(NEMORA_BUILD_TESTS)
+  add_subdirectory(tests/windows/win32)
+  add_subdirectory(tests/windows/cross)
+endif()
+
+install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)
+
+# The portable zip: the delivered folder at its top. The program is thrown
+# away after use, so there is no installer.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Nemora01FirmwareUpdater)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME Nemora01FirmwareUpdater-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

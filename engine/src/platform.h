@@ -1,0 +1,37 @@
+// What the engine does differently on each platform; each has a file of its
+// own (platform_posix.cpp, platform_win32.cpp), which also implements the C
+// API functions that only that platform has.
+#pragma once
+
+#include <vector>
+
+#include "tessel/tessel_engine.h"
+
+namespace tessel::internal {
+
+class View;
+
+namespace platform {
+
+// The slow first uses that start-up warms up on worker threads.
+std::vector<void (*)()> warmUpJobs();
+
+// Names the calling thread for debuggers where the platform allows it.
+void nameWorkerThread(const char* name);
+
+// Makes a new view ready for its host: on Linux it is the top-level window
+// and stays hidden until the host shows it; on Windows it becomes a
+// frameless child window that the host re-parents into its own window.
+void prepareView(View& view);
+
+// The view's native window as the host knows it.
+TesselNativeWindow nativeWindowOf(View& view);
+
+// Releases what prepareView made, after the view itself is gone.
+void releaseView(View* view);
+
+// Reads the installed fonts again.
+void reloadFontDatabase();
+
+}  // namespace platform
+}  // namespace tessel::internal

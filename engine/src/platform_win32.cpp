@@ -1,0 +1,89 @@
+// The engine on Windows: the view is a frameless child window that the host
+// re-parents into its own top-level window, and the host runs the Win32
+// message loop, which drives Qt's event dispatcher.
+#include <shellscalingapi.h>
+#include <windows.h>
+
+#include <QFontDatabase>
+#include <QWidget>
+#include <QWindow>
+#include <map>
+#include <private/qfontdatabase_p.h>
+
+#include "application.h"
+#include "engine.h"
+#include "platform.h"
+#include "view.h"
+#include "view_controller.h"
+
+namespace tessel::internal::platform {
+
+namespace {
+
+// Until the host takes it, the view's window lives in a hidden window of its
+// own: a child window needs a parent from the start, and with a parent Qt
+// treats the view as the child window it is to become (coordinates,
+// activation, focus).
+std::map<View*, HWND>& holders() {
+  static std::map<View*, HWND> map;
+  return map;
+}
+
+}  // namespace
+
+// The font database, read from the system's fonts when the first text is
+// laid out (its functions are thread-safe).
+std::vector<void (*)()> warmUpJobs() {
+  return {+[] { QFontDatabase::families(); }};
+}
+
+void nameWorkerThread(const char*) {}
+
+void prepareView(View& view) {
+  const HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, view.width(),
+                                      view.height(), nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+  if (!holder) return;
+  holders()[&view] = holder;
+  view.setWindowFlags(Qt::FramelessWindowHint);
+  view.setAttribute(Qt::WA_NativeWindow);
+  view.winId();
+  view.windowHandle()->setParent(QWindow::fromWinId(reinterpret_cast<WId>(holder)));
+  // Shown inside the hidden holder: the user sees it once the host shows its
+  // window, and until then its frames are drawn off screen.
+  view.show();
+}
+
+TesselNativeWindow nativeWindowOf(View& view) { return reinterpret_cast<HWND>(view.winId()); }
+
+// Fonts installed while the program runs are found only after the database
+// has been read again; the application's own fonts stay.
+void reloadFontDatabase() { QFontDatabasePrivate::instance()->invalidate(); }
+
+void releaseView(View* view) {
+  const auto holder = holders().find(view);
+  if (holder == holders().end()) return;
+  DestroyWindow(holder->second);
+  holders().erase(holder);
+}
+
+}  // namespace tessel::internal::platform
+
+extern "C" {
+
+bool TesselViewControllerHandleTopLevelWindowProc(TesselViewControllerRef controller, HWND,
+                                                  UINT, WPARAM, LPARAM, LRESULT*) {
+  // The view is a child window with a message loop of its own inside Qt; none
+  // of the top-level window's messages needs the engine so far.
+  Q_UNUSED(controller);
+  return false;
+}
+
+UINT TesselDesktopGetDpiForMonitor(HMONITOR monitor) {
+  UINT x = 0;
+  UINT y = 0;
+  if (monitor && GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y) == S_OK && x > 0) return x;
+  return USER_DEFAULT_SCREEN_DPI;
+}
+
+}  // extern "C"
