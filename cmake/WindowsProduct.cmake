@@ -102,9 +102,16 @@ add_custom_command(OUTPUT ${NEMORA_DATA_DIR}/icudtl.dat
                    DEPENDS ${NEMORA_ICU_DATA_FILE})
 add_custom_target(windows_runtime ALL DEPENDS ${_runtime_outputs} ${NEMORA_DATA_DIR}/icudtl.dat)
 
+# The plain Qt window that the Windows start-up benchmark compares with.
+add_executable(minimal_qt_window tools/bench/minimal_qt_window.cpp)
+target_link_libraries(minimal_qt_window PRIVATE Qt6::Widgets)
+set_target_properties(minimal_qt_window PROPERTIES WIN32_EXECUTABLE ON
+                      RUNTIME_OUTPUT_DIRECTORY ${NEMORA_TOOLS_DIR})
+
 if(NEMORA_BUILD_TESTS)
   add_subdirectory(tests/windows/win32)
   add_subdirectory(tests/windows/cross)
+  add_subdirectory(tools/device-sim/serial_sim)
 endif()
 
 install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)

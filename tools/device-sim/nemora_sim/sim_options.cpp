@@ -37,6 +37,11 @@ ParsedOptions parseSimOptions(const QStringList& arguments, const QString& envir
   parser.addHelpOption();
   parser.addOptions({
       {"link", "Create a symbolic link <path> to the port (the port's stable name).", "path"},
+      {"port-name",
+       "List the port as <name> when the cable is plugged in (default: the link, or the "
+       "pseudo-terminal), such as COM5 for a Windows program under Wine that reaches the "
+       "link as that COM port.",
+       "name"},
       {"image",
        "Write the 32 KiB flash image to <file> whenever the uploader leaves "
        "programming mode or closes the port, and on exit.",
@@ -69,6 +74,7 @@ ParsedOptions parseSimOptions(const QStringList& arguments, const QString& envir
 
   SimOptions& options = parsed.options;
   options.linkPath = parser.value("link");
+  options.listedName = parser.value("port-name");
   options.imagePath = parser.value("image");
   options.portsFilePath =
       parser.isSet("ports-file") ? parser.value("ports-file") : environmentPortsFile;

@@ -7,6 +7,8 @@
 
 struct SimOptions {
   QString linkPath;
+  // The name that plugging in lists; empty: the link, or the pseudo-terminal.
+  QString listedName;
   QString imagePath;
   QString portsFilePath;
   bool startPlugged = false;

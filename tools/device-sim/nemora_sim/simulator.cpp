@@ -25,6 +25,7 @@ Simulator::Simulator(const SimOptions& options, QObject* parent)
       device_(deviceSettings(options)),
       cable_(portsFile(options)),
       startPlugged_(options.startPlugged),
+      listedName_(options.listedName),
       activity_("Waiting for the uploader") {
   connect(&device_, &SimulatedDevice::portOpened, this,
           [this](const QString& slavePath) { report("port " + slavePath); });
@@ -51,16 +52,20 @@ Simulator::Simulator(const SimOptions& options, QObject* parent)
   });
 }
 
+QString Simulator::listedName() const {
+  return listedName_.isEmpty() ? device_.portName() : listedName_;
+}
+
 void Simulator::start() {
   device_.powerUp();
-  if (startPlugged_) cable_.plugIn(device_.portName());
+  if (startPlugged_) cable_.plugIn(listedName());
 }
 
 void Simulator::setPlugged(bool plugged) {
   try {
     if (plugged) {
       device_.powerUp();  // after the device vanished, plugging it in again brings it back
-      cable_.plugIn(device_.portName());
+      cable_.plugIn(listedName());
     } else {
       // Pulling the cable during a write takes the device away from the uploader, as with a
       // real USB adapter.

@@ -25,6 +25,7 @@ class Simulator : public QObject {
   void statusChanged();
 
  private:
+  QString listedName() const;
   void report(const QString& line);
   void saveFlashImage();
   void setActivity(const QString& activity);
@@ -33,5 +34,6 @@ class Simulator : public QObject {
   SimulatedDevice device_;
   Cable cable_;
   bool startPlugged_;
+  QString listedName_;
   QString activity_;
 };

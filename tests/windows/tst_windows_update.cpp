@@ -1,0 +1,294 @@
+// The whole update with the Windows updater under Wine: the delivered
+// folder, the Windows avrdude and the simulated Nemora01, whose pseudo-
+// terminal Wine reaches as COM5. The wizard is driven with real mouse clicks
+// on its buttons, found on the screen by their colour.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <optional>
+
+#include "wine_harness.h"
+
+namespace {
+
+const QString kBundle = QStringLiteral(NEMORA_WINDOWS_BUNDLE);
+const QString kWindowsTools = QStringLiteral(NEMORA_WINDOWS_TOOLS);
+const QString kNativeTools = QStringLiteral(NEMORA_TOOLS_DIR);
+const QColor kTeal(0x37, 0x7A, 0x8A);
+constexpr int kPatienceMs = 120000;
+
+bool isTeal(QRgb pixel) {
+  const QColor colour(pixel);
+  return std::abs(colour.red() - kTeal.red()) <= 12 &&
+         std::abs(colour.green() - kTeal.green()) <= 12 &&
+         std::abs(colour.blue() - kTeal.blue()) <= 12;
+}
+
+// A connected area of teal pixels.
+struct Blob {
+  QRect box;
+  int pixels = 0;
+  double fill() const { return double(pixels) / (box.width() * box.height()); }
+};
+
+QList<Blob> tealBlobs(const QImage& image, const QRect& area) {
+  QList<Blob> blobs;
+  QVector<bool> seen(image.width() * image.height(), false);
+  const QRect bounds = area.intersected(image.rect());
+  for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+    for (int x = bounds.left(); x <= bounds.right(); ++x) {
+      if (seen[y * image.width() + x] || !isTeal(image.pixel(x, y))) continue;
+      Blob blob;
+      QList<QPoint> stack{QPoint(x, y)};
+      seen[y * image.width() + x] = true;
+      while (!stack.isEmpty()) {
+        const QPoint p = stack.takeLast();
+        blob.box = blob.box.isNull() ? QRect(p, QSize(1, 1)) : blob.box.united(QRect(p, QSize(1, 1)));
+        ++blob.pixels;
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint q = p + d;
+          if (!bounds.contains(q) || seen[q.y() * image.width() + q.x()]) continue;
+          if (!isTeal(image.pixel(q))) continue;
+          seen[q.y() * image.width() + q.x()] = true;
+          stack.append(q);
+        }
+      }
+      if (blob.box.width() >= 30 && blob.box.height() >= 20) blobs.append(blob);
+    }
+  }
+  return blobs;
+}
+
+// What the button row shows: the enabled filled button (Next or Finish),
+// and whether the outlined Back button is enabled. Disabled buttons are grey.
+struct ButtonRow {
+  std::optional<QPoint> filled;
+  bool backEnabled = false;
+};
+
+ButtonRow buttonRow(const QImage& screen, const QRect& window) {
+  // The buttons sit in the lower part of the window, below every picture.
+  const QRect lower(window.left(), window.top() + window.height() * 2 / 3, window.width(),
+                    window.height() / 3);
+  ButtonRow row;
+  int rightmost = -1;
+  for (const Blob& blob : tealBlobs(screen, lower)) {
+    if (blob.fill() > 0.5 && blob.box.center().x() > rightmost) {
+      rightmost = blob.box.center().x();
+      row.filled = blob.box.center();
+    } else if (blob.fill() < 0.45) {
+      row.backEnabled = true;
+    }
+  }
+  return row;
+}
+
+QImage grabScreen() {
+  QProcess import;
+  import.start(QStringLiteral("import"), {"-window", "root", "png:-"});
+  if (!import.waitForFinished(30000)) return {};
+  return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// The sample firmware as flash bytes from 0x200 on.
+QByteArray sampleFirmware() {
+  QFile hex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE));
+  if (!hex.open(QIODevice::ReadOnly)) return {};
+  QMap<quint32, char> bytes;
+  quint32 base = 0;
+  for (const QByteArray& line : hex.readAll().split('\n')) {
+    const QByteArray record = QByteArray::fromHex(line.trimmed().mid(1));
+    if (record.size() < 5) continue;
+    const int count = static_cast<unsigned char>(record[0]);
+    const quint32 offset =
+        (static_cast<unsigned char>(record[1]) << 8) | static_cast<unsigned char>(record[2]);
+    if (record[3] == 0x04) {
+      base = ((static_cast<unsigned char>(record[4]) << 8) | static_cast<unsigned char>(record[5]))
+             << 16;
+    } else if (record[3] == 0x00) {
+      for (int i = 0; i < count; ++i) bytes[base + offset + i] = record[4 + i];
+    }
+  }
+  QByteArray image;
+  for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) image.append(it.value());
+  return image;
+}
+
+bool uploaderRunning() {
+  return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
+}
+
+}  // namespace
+
+class TestWindowsUpdate : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanup();
+  void update_data();
+  void update();
+
+ private:
+  // The host window's screen rectangle, from window_probe.exe.
+  std::optional<QRect> hostWindow() const;
+  // Clicks the enabled filled button and waits until the updater prints
+  // expected; saves a screenshot of what was clicked away.
+  void clickNext(const QString& expected, const QString& shotName);
+
+  std::unique_ptr<QTemporaryDir> state_;
+  std::unique_ptr<QProcess> updater_;
+  QString output_;
+  QString shots_;
+};
+
+void TestWindowsUpdate::initTestCase() {
+  const QString missing = wine::missingPrerequisite();
+  QVERIFY2(missing.isEmpty(), qPrintable(missing));
+  for (const char* tool : {"import", "xdotool", "pgrep"}) {
+    QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
+  }
+  QVERIFY2(QFile::exists(kBundle + "/nemora01_firmware_update_app.exe"), qPrintable(kBundle));
+}
+
+void TestWindowsUpdate::cleanup() {
+  if (updater_ && updater_->state() != QProcess::NotRunning) {
+    updater_->kill();
+    updater_->waitForFinished();
+  }
+  updater_.reset();
+  wine::setDesktopDpi(0);
+  QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
+}
+
+std::optional<QRect> TestWindowsUpdate::hostWindow() const {
+  wine::Session probe(QStringLiteral("update_probe"));
+  const auto values = wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
+  if (values.value("visible") != "1") return std::nullopt;
+  const QRegularExpression geometry(QStringLiteral("^(-?\\d+),(-?\\d+) (\\d+)x(\\d+)$"));
+  const auto match = geometry.match(values.value("window"));
+  if (!match.hasMatch()) return std::nullopt;
+  return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+               match.captured(4).toInt());
+}
+
+void TestWindowsUpdate::clickNext(const QString& expected, const QString& shotName) {
+  const auto window = hostWindow();
+  QVERIFY(window);
+  std::optional<QPoint> button;
+  QImage screen;
+  // The step's content is drawn a moment after the step changes.
+  QTRY_VERIFY_WITH_TIMEOUT((screen = grabScreen(), button = buttonRow(screen, *window).filled),
+                           30000);
+  screen.copy(window->intersected(screen.rect())).save(shots_ + "/" + shotName + ".png");
+  QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(button->x()),
+                                         QString::number(button->y()), "click", "1"}),
+           0);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (output_ += QString::fromUtf8(updater_->readAllStandardOutput()), output_.contains(expected)),
+      kPatienceMs);
+}
+
+void TestWindowsUpdate::update_data() {
+  QTest::addColumn<int>("dpi");
+  QTest::addColumn<QStringList>("simulator");
+  QTest::addColumn<bool>("succeeds");
+  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true;
+  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true;
+  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false;
+  QTest::newRow("device vanishes") << 96 << QStringList{"--vanish-after", "2"} << false;
+}
+
+void TestWindowsUpdate::update() {
+  QFETCH(int, dpi);
+  QFETCH(QStringList, simulator);
+  QFETCH(bool, succeeds);
+
+  state_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(state_->isValid());
+  shots_ = wine::outputFolder(QStringLiteral("update/%1").arg(QTest::currentDataTag()));
+  QVERIFY(wine::setDesktopDpi(dpi));
+
+  // Wine opens \\.\COM5 through this link to the simulator's stable link.
+  const QString link = state_->filePath("nemora01");
+  const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
+  QFile::remove(com5);
+  QVERIFY(QFile::link(link, com5));
+
+  const QString image = state_->filePath("flash.bin");
+  const QString ports = state_->filePath("ports");
+  QProcess device;
+  device.start(kNativeTools + "/nemora_sim",
+               QStringList{"--no-window", "--link", link, "--image", image, "--ports-file", ports,
+                           "--port-name", "COM5"} +
+                   simulator);
+  QVERIFY(device.waitForStarted());
+  QTRY_VERIFY(QFileInfo(link).isSymLink());
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LIBSERIALPORT_PATH", wine::windowsPath(kWindowsTools + "/simserialport.dll"));
+  env.insert("NEMORA_SIM_PORTS_FILE", wine::windowsPath(ports));
+  // avrdude.exe sets DTR and RTS, which Wine cannot do on a pseudo-terminal
+  // without the shim.
+  env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
+  env.remove("ASAN_OPTIONS");
+  updater_ = std::make_unique<QProcess>();
+  updater_->setProcessEnvironment(env);
+  updater_->setWorkingDirectory(QDir::rootPath());
+  updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
+  QVERIFY(updater_->waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(hostWindow().has_value(), kPatienceMs);
+
+  clickNext("Continue button clicked. State:0", "step0");
+  clickNext("Continue button clicked. State:1", "step1");
+  ::kill(static_cast<pid_t>(device.processId()), SIGUSR1);  // the cable goes into the device
+  QTRY_VERIFY(QFileInfo(ports).size() > 0);
+  clickNext("Find device COM5", "step2");
+  clickNext("Uploading firmware.", "step3");
+  if (QTest::currentTestFailed()) return;
+
+  const auto window = hostWindow();
+  QVERIFY(window);
+  if (succeeds) {
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
+         output_.contains("Upload firmware. Done.")),
+        kPatienceMs);
+    clickNext("Continue button clicked. State:4", "step4");
+    // Finish ends the program; it prints nothing.
+    const QImage screen = grabScreen();
+    screen.copy(window->intersected(screen.rect())).save(shots_ + "/step5.png");
+    const auto finish = buttonRow(screen, *window).filled;
+    QVERIFY(finish);
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(finish->x()),
+                                  QString::number(finish->y()), "click", "1"});
+    QVERIFY(updater_->waitForFinished(kPatienceMs));
+    QCOMPARE(updater_->exitCode(), 0);
+    device.terminate();
+    QVERIFY(device.waitForFinished(10000));
+    const QByteArray firmware = sampleFirmware();
+    QFile flash(image);
+    QVERIFY(flash.open(QIODevice::ReadOnly));
+    QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
+  } else {
+    // The failure view: Back enabled, Next not; the uploader is gone.
+    ButtonRow row;
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT((screen = grabScreen(), row = buttonRow(screen, *window),
+                              row.backEnabled && !row.filled),
+                             kPatienceMs);
+    screen.copy(window->intersected(screen.rect())).save(shots_ + "/step4-failed.png");
+    QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 10000);
+    device.terminate();
+    QVERIFY(device.waitForFinished(10000));
+  }
+  if (dpi == 144) QCOMPARE(window->size(), QSize(1350, 1125));
+}
+
+QTEST_GUILESS_MAIN(TestWindowsUpdate)
+#include "tst_windows_update.moc"
