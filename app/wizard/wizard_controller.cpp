@@ -101,8 +101,7 @@ void WizardController::onNextPressed() {
 void WizardController::nextAction() {
   switch (state_.currentStep) {
     case Step::Introduction:
-      work_->copyAssetsToWorkingDirectory(layout_).onFailed(
-          this, [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
+      startStaging();
       if (!work_->isFirmwareVersionSupported()) emit unsupportedFirmwareVersion();
       setState([](WizardState& s) { s.progressRatio = 0.2; });
       break;
@@ -126,6 +125,18 @@ void WizardController::nextAction() {
     case Step::Done:
       break;
   }
+}
+
+void WizardController::startStaging() {
+  staged_.clear();
+  const int pass = ++stagingPass_;
+  work_->copyAssetsToWorkingDirectory(layout_)
+      .then(this,
+            [this, pass](const StagingRecord& record) {
+              if (pass == stagingPass_) staged_ = record;
+            })
+      .onFailed(this,
+                [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
 }
 
 void WizardController::recordPortsBefore() {
@@ -155,7 +166,7 @@ void WizardController::detectDevicePort() {
 }
 
 void WizardController::startUpload() {
-  std::unique_ptr<UploadJob> job = work_->makeUploadJob(layout_, state_.devicePort);
+  std::unique_ptr<UploadJob> job = work_->makeUploadJob(layout_, state_.devicePort, staged_);
   job->setParent(this);
   job_ = job.release();
   dots_ = QStringLiteral(".");

@@ -3,10 +3,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "stdout_capture.h"
 #include "wizard_controller.h"
 
+using nemora::StagingRecord;
 using nemora::Step;
 using nemora::UploadJob;
 using nemora::UploaderLayout;
@@ -33,15 +35,28 @@ class FakeWork : public nemora::WizardWork {
   int serialFailuresLeft = 0;
   std::optional<QString> uploadPort;
   std::exception_ptr stagingError;
+  // What staging completes with; none leaves the staging unfinished.
+  std::optional<StagingRecord> stagingResult = StagingRecord();
+  // The promises of unfinished stagings, oldest first.
+  std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
+  StagingRecord uploadRecord;
   QPointer<FakeUploadJob> job;
 
-  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+  QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
     calls << QStringLiteral("copyAssets");
-    QPromise<void> done;
-    done.start();
-    if (stagingError) done.setException(stagingError);
-    done.finish();
-    return done.future();
+    auto done = std::make_unique<QPromise<StagingRecord>>();
+    QFuture<StagingRecord> future = done->future();
+    done->start();
+    if (stagingError) {
+      done->setException(stagingError);
+    } else if (stagingResult) {
+      done->addResult(*stagingResult);
+    } else {
+      unfinishedStagings.push_back(std::move(done));
+      return future;
+    }
+    done->finish();
+    return future;
   }
   bool isFirmwareVersionSupported() override {
     calls << QStringLiteral("isFirmwareVersionSupported");
@@ -54,9 +69,11 @@ class FakeWork : public nemora::WizardWork {
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
-                                           const std::optional<QString>& devicePort) override {
+                                           const std::optional<QString>& devicePort,
+                                           const StagingRecord& staged) override {
     calls << QStringLiteral("makeUploadJob");
     uploadPort = devicePort;
+    uploadRecord = staged;
     auto made = std::make_unique<FakeUploadJob>();
     job = made.get();
     return made;
@@ -248,6 +265,60 @@ class WizardControllerTest : public QObject {
     QTRY_VERIFY(!w.work->job);  // the ended job is let go
   }
 
+  // The write is given what this pass's staging wrote, and nothing when
+  // that staging failed, has not finished, or belongs to an earlier pass.
+  void uploadGetsThisPassStagingRecord_data() {
+    QTest::addColumn<QString>("staging");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("completed") << "completed" << true;
+    QTest::newRow("failed") << "failed" << false;
+    QTest::newRow("unfinished") << "unfinished" << false;
+    QTest::newRow("an earlier pass's completes late") << "earlier pass" << false;
+    QTest::newRow("this pass's completes after an earlier pass's") << "both passes" << true;
+  }
+
+  void uploadGetsThisPassStagingRecord() {
+    QFETCH(QString, staging);
+    QFETCH(bool, recorded);
+
+    const StagingRecord record{
+        {QStringLiteral("avrdude/avrdude"), QByteArray(32, '\x11')},
+        {QStringLiteral("avrdude/Nemora01_V1100.enc"), QByteArray(32, '\x22')},
+    };
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    fake.portsNow = {QStringLiteral("/dev/ttyUSB0")};
+    StdoutCapture out;
+    if (staging == QLatin1String("failed")) {
+      fake.stagingError = std::make_exception_ptr(std::runtime_error("disk full"));
+    } else if (staging == QLatin1String("completed")) {
+      fake.stagingResult = record;
+    } else {
+      fake.stagingResult.reset();
+    }
+    if (staging == QLatin1String("earlier pass") || staging == QLatin1String("both passes")) {
+      wizard.onNextPressed();  // the first pass's staging starts and stays unfinished
+      wizard.onBackPressed();
+    }
+    wizard.onNextPressed();  // this pass's staging
+    if (staging == QLatin1String("earlier pass") || staging == QLatin1String("both passes")) {
+      QCOMPARE(fake.unfinishedStagings.size(), size_t(2));
+      if (staging == QLatin1String("both passes")) {
+        fake.unfinishedStagings[1]->addResult(record);
+        fake.unfinishedStagings[1]->finish();
+        QTest::qWait(1);
+      }
+      fake.unfinishedStagings[0]->addResult(StagingRecord{{QStringLiteral("old"), {}}});
+      fake.unfinishedStagings[0]->finish();
+    }
+    QTest::qWait(1);  // the staging's continuations run
+    for (int step = 1; step <= 3; ++step) wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Writing);
+    QCOMPARE(fake.uploadRecord, recorded ? record : StagingRecord());
+  }
+
   void failedStagingIsReportedAndTheWizardGoesOn() {
     Wizard w;
     w.work->stagingError =
@@ -256,8 +327,8 @@ class WizardControllerTest : public QObject {
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Preparation);
     QCOMPARE(w.controller.state().progressRatio, 0.2);
-    QTRY_VERIFY(out.text().contains(
-        QStringLiteral("DEBUG: Unhandled error in staging: asset not found: assets/avrdude/avrdude.enc")));
+    QTRY_VERIFY(out.text().contains(QStringLiteral(
+        "DEBUG: Unhandled error in staging: asset not found: assets/avrdude/avrdude.enc")));
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Connection);
   }
