@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "x11_window.h"
 
@@ -22,7 +23,7 @@ class HostTest : public QObject {
 
  private slots:
   void windowAsAUserSeesItAndExitOnClose() {
-    X11Display display;
+    X11Display& display = display_;
     QVERIFY2(display.isOpen(), "a virtual X display is needed");
     QTemporaryDir temp;
     QProcess host;
@@ -41,6 +42,33 @@ class HostTest : public QObject {
     QVERIFY(!maximum || (maximum->width() >= 16777215 && maximum->height() >= 16777215));
 
     display.requestClose(*window);
+    QVERIFY(host.waitForFinished(10000));
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 0);
+  }
+
+  // A logout, a shutdown or Ctrl+C ends the program as a close does.
+  void terminationSignalEndsLikeAClose_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+
+  void terminationSignalEndsLikeAClose() {
+    QFETCH(int, signal);
+    X11Display& display = display_;
+    QVERIFY2(display.isOpen(), "a virtual X display is needed");
+    QTemporaryDir temp;
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    host.setProcessEnvironment(env);
+    host.start(hostIn(kBundle), {});
+    QVERIFY(host.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(display.findWindow(kTitle).has_value(), 20000);
+
+    QVERIFY(::kill(static_cast<pid_t>(host.processId()), signal) == 0);
     QVERIFY(host.waitForFinished(10000));
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), 0);
@@ -66,6 +94,11 @@ class HostTest : public QObject {
     QVERIFY(errors.contains(
         QStringLiteral("nemora01_firmware_update_app: the engine could not be created")));
   }
+
+ private:
+  // One connection for the whole run: an X server whose last client leaves
+  // resets itself, and refuses new clients meanwhile.
+  X11Display display_;
 };
 
 QTEST_GUILESS_MAIN(HostTest)

@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "file_system_error.h"
 #include "uploader_command.h"
+#include "uploader_lifetime.h"
 
 namespace nemora {
 
@@ -97,6 +98,7 @@ void FlashingJob::startUploader() {
   // Standard output is never read; a full pipe must not stall the uploader.
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
+  tieToUpdater(process);
   connect(&process, &QProcess::started, this, [this] { guarded([this] { uploaderStarted(); }); });
   connect(&process, &QProcess::errorOccurred, this,
           [this](QProcess::ProcessError error) { guarded([&] { processError(error); }); });
