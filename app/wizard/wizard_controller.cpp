@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "port_detection.h"
+#include "private_directory.h"
 #include "wizard_texts.h"
 
 namespace nemora {
@@ -43,6 +44,33 @@ void applyOutcome(UploadOutcome outcome, WizardState& state) {
     case UploadOutcome::NotStarted:
       break;
   }
+}
+
+// The job failure's message, with a line that names the working folder
+// when that exists but is refused.
+QString jobFailureMessage(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const UnsafeDirectoryError& refusal) {
+    using Reason = UnsafeDirectoryError::Reason;
+    const QString reason = [&refusal] {
+      switch (refusal.reason()) {
+        case Reason::SymbolicLink:
+          return texts::kRefusedSymbolicLink;
+        case Reason::NotADirectory:
+          return texts::kRefusedNotAFolder;
+        case Reason::OtherOwner:
+          return texts::kRefusedOtherOwner;
+        case Reason::WritableByOthers:
+          break;
+      }
+      return texts::kRefusedWritableByOthers;
+    }();
+    return texts::kJobFailedMessage + u'\n' + texts::workingFolderRefused(refusal.path(), reason);
+  } catch (...) {
+    // Any other error keeps the fixed text alone.
+  }
+  return texts::kJobFailedMessage;
 }
 
 }  // namespace
@@ -236,9 +264,10 @@ void WizardController::uploadFinished(const UploadResult& result) {
 
 void WizardController::uploadFailed(std::exception_ptr error) {
   reportUnhandledError(QStringLiteral("the flashing job"), error);
-  setState([](WizardState& s) {
+  const QString message = jobFailureMessage(error);
+  setState([&message](WizardState& s) {
     s.writeHeaderText = texts::kErrorHeader;
-    s.writeMessage = texts::kJobFailedMessage;
+    s.writeMessage = message;
     s.backEnabled = true;
   });
   endUpload();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "private_directory.h"
 #include "stdout_capture.h"
 #include "wizard_controller.h"
 
@@ -107,6 +108,8 @@ WizardState busyState(int step) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -243,7 +246,39 @@ class WizardControllerTest : public QObject {
     QCOMPARE(redraws.count(), 1);
   }
 
+  void jobFailureShowsTheErrorAndEnablesBack_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("message");
+
+    using Reason = nemora::UnsafeDirectoryError::Reason;
+    const QString fixed = QStringLiteral("戻るを押下しはじめからやり直してください。");
+    const QString folder = QStringLiteral("/tmp/Nemora01FirmwareUpdater");
+    const auto refused = [&](const QString& path, const QString& reason) {
+      return fixed + QStringLiteral("\n作業フォルダ「") + path +
+             QStringLiteral("」を使用できません（") + reason +
+             QStringLiteral("）。このフォルダを削除してからやり直してください。");
+    };
+    QTest::newRow("any other error")
+        << std::make_exception_ptr(std::runtime_error("Input file not found.")) << fixed;
+    QTest::newRow("working folder is a link")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::SymbolicLink))
+        << refused(folder, QStringLiteral("シンボリックリンクです"));
+    QTest::newRow("uploader folder is not a folder")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder + QStringLiteral("/avrdude"),
+                                                                Reason::NotADirectory))
+        << refused(folder + QStringLiteral("/avrdude"), QStringLiteral("フォルダではありません"));
+    QTest::newRow("working folder of another user")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::OtherOwner))
+        << refused(folder, QStringLiteral("他のユーザーが所有しています"));
+    QTest::newRow("working folder writable by others")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::WritableByOthers))
+        << refused(folder, QStringLiteral("他のユーザーも書き込めます"));
+  }
+
   void jobFailureShowsTheErrorAndEnablesBack() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, message);
+
     Wizard w;
     WizardController& wizard = w.controller;
     wizard.setState([](WizardState& s) { s = busyState(3); });
@@ -253,15 +288,17 @@ class WizardControllerTest : public QObject {
     QCOMPARE(wizard.state().backEnabled, false);
 
     QVERIFY(w.work->job);
-    emit w.work->job->failed(
-        std::make_exception_ptr(std::runtime_error("Input file not found.")));
+    emit w.work->job->failed(error);
     QVERIFY(wizard.state().backEnabled);
     QCOMPARE(wizard.state().writeHeaderText, QStringLiteral("エラーが発生しました"));
-    QCOMPARE(wizard.state().writeMessage,
-             QStringLiteral("戻るを押下しはじめからやり直してください。"));
+    QCOMPARE(wizard.state().writeMessage, message);
     QCOMPARE(wizard.state().nextEnabled, false);
     QVERIFY(!wizard.state().uploadReturnCode);
-    QVERIFY(out.text().contains(QStringLiteral("Input file not found.")));
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      QVERIFY(out.text().contains(QString::fromUtf8(e.what())));
+    }
     QTRY_VERIFY(!w.work->job);  // the ended job is let go
   }
 
