@@ -48,6 +48,7 @@ enum class Staging {
   PlantedScript,       // a script takes the staged uploader's place
   PlantedFifo,         // a FIFO takes the staged uploader's place
   ForeignUploader,     // the staged uploader now belongs to another user
+  OpenWorkingFolder,   // the working folder became writable by others
   NoConfigPayload,     // the configuration payload was never staged
   NoFirmwarePayload,   // the firmware payload was never staged
 };
@@ -271,6 +272,11 @@ void FlashingJobTest::changeAfterStaging(const QTemporaryDir& temp, Staging stag
     case Staging::ForeignUploader:
       QVERIFY(planted::handToAnotherUser(uploader));
       break;
+    case Staging::OpenWorkingFolder: {
+      const QString folder = QFileInfo(uploaderDir).path();
+      QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther));
+      break;
+    }
     default:
       break;
   }
@@ -384,6 +390,16 @@ void FlashingJobTest::job_data() {
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
       << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+  // The user learns which folder stands in the way, and why.
+  QTest::newRow("refused working folder is named")
+      << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
+      << QString() << QString() << kErrorHeader
+      << jobFailureMessage +
+             QStringLiteral(
+                 "\n作業フォルダ「<temp>/Nemora01FirmwareUpdater」を使用できません（"
+                 "他のユーザーも書き込めます）。このフォルダを削除してからやり直してく"
+                 "ださい。")
+      << false << true << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
@@ -515,7 +531,7 @@ void FlashingJobTest::job() {
   QCOMPARE(state.uploadReturnCode ? QString::number(*state.uploadReturnCode) : QString(),
            returnCode);
   QCOMPARE(state.writeHeaderText, header);
-  QCOMPARE(state.writeMessage, message);
+  QCOMPARE(state.writeMessage, QString(message).replace(QStringLiteral("<temp>"), temp.path()));
   QCOMPARE(state.nextEnabled, next);
   QCOMPARE(state.backEnabled, back);
   QCOMPARE(debugLines.size(), debug.size());
@@ -527,9 +543,11 @@ void FlashingJobTest::job() {
   // The configuration is decrypted before the firmware.
   const QString config = uploaderDir + QStringLiteral("/avrdude.conf");
   const QString firmware = uploaderDir + QStringLiteral("/Nemora01_V1100.hex");
-  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload);
-  QCOMPARE(readFile(firmware) == kPlainFirmware,
-           staging != Staging::NoConfigPayload && staging != Staging::NoFirmwarePayload);
+  const bool refused = staging == Staging::OpenWorkingFolder;
+  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload && !refused);
+  QCOMPARE(readFile(firmware) == kPlainFirmware, staging != Staging::NoConfigPayload &&
+                                                     staging != Staging::NoFirmwarePayload &&
+                                                     !refused);
   if (staging == Staging::NoConfigPayload) QVERIFY(!QFileInfo::exists(firmware));
 
   QCOMPARE(QFileInfo::exists(record), !startedAs.isEmpty());
