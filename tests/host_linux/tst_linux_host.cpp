@@ -35,7 +35,8 @@ class HostTest : public QObject {
     QVERIFY(host.waitForStarted());
 
     std::optional<unsigned long> window;
-    QTRY_VERIFY_WITH_TIMEOUT((window = display.findWindow(kTitle, host.processId())).has_value(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((window = display.findWindow(kTitle, host.processId())).has_value(),
+                             20000);
     QTRY_COMPARE_WITH_TIMEOUT(display.geometry(*window), QRect(200, 100, 900, 750), 10000);
     QCOMPARE(display.minimumSize(*window), std::optional<QSize>(QSize(900, 750)));
     const auto maximum = display.maximumSize(*window);
