@@ -16,6 +16,17 @@ QString hostIn(const QString& folder) {
   return QDir(folder).filePath(QStringLiteral("nemora01_firmware_update_app"));
 }
 
+// Starts the delivered host from another folder, with its working files in
+// temp.
+bool startHost(QProcess& host, const QTemporaryDir& temp) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TMPDIR"), temp.path());
+  host.setProcessEnvironment(env);
+  host.setWorkingDirectory(QStringLiteral("/"));  // data/ is found beside the executable
+  host.start(hostIn(kBundle), {});
+  return host.waitForStarted();
+}
+
 }  // namespace
 
 class HostTest : public QObject {
@@ -27,12 +38,7 @@ class HostTest : public QObject {
     QVERIFY2(display.isOpen(), "a virtual X display is needed");
     QTemporaryDir temp;
     QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    host.setProcessEnvironment(env);
-    host.setWorkingDirectory(QStringLiteral("/"));  // data/ is found beside the executable
-    host.start(hostIn(kBundle), {});
-    QVERIFY(host.waitForStarted());
+    QVERIFY(startHost(host, temp));
 
     std::optional<unsigned long> window;
     QTRY_VERIFY_WITH_TIMEOUT((window = display.findWindow(kTitle, host.processId())).has_value(),
@@ -58,16 +64,11 @@ class HostTest : public QObject {
 
   void terminationSignalEndsLikeAClose() {
     QFETCH(int, signal);
-    X11Display& display = display_;
-    QVERIFY2(display.isOpen(), "a virtual X display is needed");
+    QVERIFY2(display_.isOpen(), "a virtual X display is needed");
     QTemporaryDir temp;
     QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    host.setProcessEnvironment(env);
-    host.start(hostIn(kBundle), {});
-    QVERIFY(host.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(display.findWindow(kTitle, host.processId()).has_value(), 20000);
+    QVERIFY(startHost(host, temp));
+    QTRY_VERIFY_WITH_TIMEOUT(display_.findWindow(kTitle, host.processId()).has_value(), 20000);
 
     QVERIFY(::kill(static_cast<pid_t>(host.processId()), signal) == 0);
     QVERIFY(host.waitForFinished(10000));
