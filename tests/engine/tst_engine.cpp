@@ -213,30 +213,28 @@ class EngineTest : public QObject {
     QTest::addColumn<QString>("tmpdir");   // "<unset>", or a name below the test's folder
     QTest::addColumn<QString>("runtime");  // what XDG_RUNTIME_DIR names
     QTest::addColumn<QString>("expected");
-    const QString unset = QStringLiteral("<unset>");
-    QTest::newRow("TMPDIR first") << "chosen"
-                                  << "private"
-                                  << "chosen";
-    QTest::newRow("empty TMPDIR is unset") << ""
-                                           << "private"
-                                           << "private";
-    QTest::newRow("private runtime directory") << unset << "private"
-                                               << "private";
-    QTest::newRow("runtime directory readable by the group") << unset << "group"
-                                                             << "/tmp";
-    QTest::newRow("runtime directory open to others") << unset << "others"
-                                                      << "/tmp";
-    QTest::newRow("runtime directory is a link") << unset << "link"
-                                                 << "/tmp";
-    QTest::newRow("runtime directory is a file") << unset << "file"
-                                                 << "/tmp";
-    QTest::newRow("runtime directory of another user") << unset << "foreign"
-                                                       << "/tmp";
-    QTest::newRow("runtime directory missing") << unset << "missing"
-                                               << "/tmp";
-    QTest::newRow("relative runtime directory") << unset << "relative"
-                                                << "/tmp";
-    QTest::newRow("neither") << unset << unset << "/tmp";
+    const struct {
+      const char* name;
+      const char* tmpdir;
+      const char* runtime;
+      const char* expected;
+    } cases[] = {
+        {"TMPDIR first", "chosen", "private", "chosen"},
+        {"empty TMPDIR is unset", "", "private", "private"},
+        {"private runtime directory", "<unset>", "private", "private"},
+        {"runtime directory readable by the group", "<unset>", "group", "/tmp"},
+        {"runtime directory open to others", "<unset>", "others", "/tmp"},
+        {"runtime directory is a link", "<unset>", "link", "/tmp"},
+        {"runtime directory is a file", "<unset>", "file", "/tmp"},
+        {"runtime directory of another user", "<unset>", "foreign", "/tmp"},
+        {"runtime directory missing", "<unset>", "missing", "/tmp"},
+        {"relative runtime directory", "<unset>", "relative", "/tmp"},
+        {"neither", "<unset>", "<unset>", "/tmp"},
+    };
+    for (const auto& c : cases) {
+      QTest::newRow(c.name) << QString::fromUtf8(c.tmpdir) << QString::fromUtf8(c.runtime)
+                            << QString::fromUtf8(c.expected);
+    }
   }
 
   void temporaryDirectoryIsTheUsersOwn() {
