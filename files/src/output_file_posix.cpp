@@ -58,9 +58,10 @@ class NewFile {
       path_ = QFile::encodeName(prefix + QString::number(random, 16));
       fd_.reset(
           ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-      if (fd_.get() < 0 && (errno != EEXIST || attempt == 8)) {
+      const int error = errno;
+      if (fd_.get() < 0 && (error != EEXIST || attempt == 8)) {
         path_.clear();
-        fail(QStringLiteral("write"), target, errno);
+        fail(QStringLiteral("write"), target, error);
       }
     }
   }
@@ -134,8 +135,9 @@ QByteArray readOwnRegularFile(const QString& path) {
   if (file.get() < 0) fail(QStringLiteral("read"), path, errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) fail(QStringLiteral("inspect"), path, errno);
-  if (!S_ISREG(info.st_mode))
+  if (!S_ISREG(info.st_mode)) {
     fail(QStringLiteral("read"), path, QStringLiteral("it is not a regular file"));
+  }
   if (info.st_uid != ::geteuid()) {
     fail(QStringLiteral("read"), path, QStringLiteral("it is owned by another user"));
   }

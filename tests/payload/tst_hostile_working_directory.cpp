@@ -157,8 +157,7 @@ void TestHostileWorkingDirectory::isRefused() {
   QFETCH(QString, refusal);
   QFETCH(QString, directory);
 
-  // What the other user controls: a folder of theirs, or the file that
-  // their link points to.
+  // What the other user controls: a folder of theirs with a file in it.
   const QString theirs = temp(QStringLiteral("theirs"));
   QVERIFY(QDir().mkpath(theirs + QStringLiteral("/avrdude")));
   QVERIFY(writeFile(theirs + QStringLiteral("/victim"), "their file"));
