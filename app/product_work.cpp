@@ -7,7 +7,7 @@
 
 namespace nemora {
 
-QFuture<void> ProductWork::copyAssetsToWorkingDirectory(const UploaderLayout& layout) {
+QFuture<StagingRecord> ProductWork::copyAssetsToWorkingDirectory(const UploaderLayout& layout) {
   return nemora::copyAssetsToWorkingDirectory(bundle_, layout);
 }
 
@@ -18,8 +18,9 @@ QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
 void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
 
 std::unique_ptr<UploadJob> ProductWork::makeUploadJob(const UploaderLayout& layout,
-                                                      const std::optional<QString>& devicePort) {
-  return std::make_unique<FlashingJob>(layout, devicePort);
+                                                      const std::optional<QString>& devicePort,
+                                                      const StagingRecord& staged) {
+  return std::make_unique<FlashingJob>(layout, devicePort, staged);
 }
 
 }  // namespace nemora

@@ -11,12 +11,13 @@ class ProductWork : public WizardWork {
  public:
   explicit ProductWork(tessel::AssetBundle bundle) : bundle_(std::move(bundle)) {}
 
-  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout& layout) override;
+  QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout& layout) override;
   bool isFirmwareVersionSupported() override;
   QStringList listPortNames() override;
   void probePort(const QString& name) override;
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout& layout,
-                                           const std::optional<QString>& devicePort) override;
+                                           const std::optional<QString>& devicePort,
+                                           const StagingRecord& staged) override;
 
  private:
   tessel::AssetBundle bundle_;

@@ -19,22 +19,47 @@ QObject* applicationContext() {
   return application;
 }
 
+// Writes the asset and completes with what it wrote.
+QFuture<WrittenFile> saveAsset(const tessel::AssetBundle& bundle, const UploaderLayout& layout,
+                               const QString& sourceName, const QString& destinationName,
+                               OutputFileMode mode) {
+  QObject* context = nullptr;
+  QFuture<QByteArray> asset;
+  try {
+    context = applicationContext();
+    debugLine(QStringLiteral("Movefile from assets/") + sourceName + QStringLiteral(" to ") +
+              layout.pathOf(destinationName));
+    asset = bundle.load(QStringLiteral("assets/") + sourceName);
+  } catch (...) {
+    return failedFuture<WrittenFile>(std::current_exception());
+  }
+  return asset.then(context, [layout, destinationName, mode](QByteArray bytes) {
+    writeOutputFile(prepareWorkingPath(layout, destinationName), bytes, mode);
+    return WrittenFile{destinationName, contentDigest(bytes)};
+  });
+}
+
 struct Staging {
   tessel::AssetBundle bundle;
   UploaderLayout layout;
-  QPromise<void> promise;
+  StagingRecord record;
+  QPromise<StagingRecord> promise;
 };
 
 void stageFrom(const std::shared_ptr<Staging>& staging, qsizetype index) {
   if (index == staging->layout.stagedFiles.size()) {
+    staging->promise.addResult(staging->record);
     staging->promise.finish();
     return;
   }
   QObject* context = QCoreApplication::instance();
   const StagedFile& file = staging->layout.stagedFiles.at(index);
-  saveFileFromAssets(staging->bundle, staging->layout, file.sourceName, file.destinationName,
-                     file.mode)
-      .then(context, [staging, index](QString) { stageFrom(staging, index + 1); })
+  saveAsset(staging->bundle, staging->layout, file.sourceName, file.destinationName, file.mode)
+      .then(context,
+            [staging, index](const WrittenFile& written) {
+              staging->record.append(written);
+              stageFrom(staging, index + 1);
+            })
       .onFailed(context, [staging] {
         staging->promise.setException(std::current_exception());
         staging->promise.finish();
@@ -46,32 +71,20 @@ void stageFrom(const std::shared_ptr<Staging>& staging, qsizetype index) {
 QFuture<QString> saveFileFromAssets(const tessel::AssetBundle& bundle, const UploaderLayout& layout,
                                     const QString& sourceName, const QString& destinationName,
                                     OutputFileMode mode) {
-  QObject* context = nullptr;
-  QFuture<QByteArray> asset;
-  try {
-    context = applicationContext();
-    debugLine(QStringLiteral("Movefile from assets/") + sourceName + QStringLiteral(" to ") +
-              layout.pathOf(destinationName));
-    asset = bundle.load(QStringLiteral("assets/") + sourceName);
-  } catch (...) {
-    return failedFuture<QString>(std::current_exception());
-  }
-  return asset.then(context, [layout, destinationName, mode](QByteArray bytes) {
-    const QString path = prepareWorkingPath(layout, destinationName);
-    writeOutputFile(path, bytes, mode);
-    return path;
-  });
+  return saveAsset(bundle, layout, sourceName, destinationName, mode)
+      .then(QtFuture::Launch::Sync,
+            [layout](const WrittenFile& written) { return layout.pathOf(written.name); });
 }
 
-QFuture<void> copyAssetsToWorkingDirectory(const tessel::AssetBundle& bundle,
-                                           const UploaderLayout& layout) {
+QFuture<StagingRecord> copyAssetsToWorkingDirectory(const tessel::AssetBundle& bundle,
+                                                    const UploaderLayout& layout) {
   try {
     applicationContext();
   } catch (...) {
-    return failedFuture<void>(std::current_exception());
+    return failedFuture<StagingRecord>(std::current_exception());
   }
-  auto staging = std::make_shared<Staging>(Staging{bundle, layout, QPromise<void>()});
-  QFuture<void> done = staging->promise.future();
+  auto staging = std::make_shared<Staging>(Staging{bundle, layout, {}, QPromise<StagingRecord>()});
+  QFuture<StagingRecord> done = staging->promise.future();
   staging->promise.start();
   stageFrom(staging, 0);
   return done;

@@ -14,10 +14,37 @@ namespace nemora {
 
 class UnsafeDirectoryError : public std::runtime_error {
  public:
-  UnsafeDirectoryError(const QString& path, const QString& reason)
+  enum class Reason { SymbolicLink, NotADirectory, OtherOwner, WritableByOthers };
+
+  UnsafeDirectoryError(const QString& path, Reason reason)
       : std::runtime_error(QStringLiteral("Refusing to use the directory \"%1\": %2")
-                               .arg(path, reason)
-                               .toStdString()) {}
+                               .arg(path, describe(reason))
+                               .toStdString()),
+        path_(path),
+        reason_(reason) {}
+
+  // Kept apart from the message, so that the wizard can tell the user in
+  // their own language which folder to remove.
+  const QString& path() const { return path_; }
+  Reason reason() const { return reason_; }
+
+ private:
+  static QString describe(Reason reason) {
+    switch (reason) {
+      case Reason::SymbolicLink:
+        return QStringLiteral("it is a symbolic link");
+      case Reason::NotADirectory:
+        return QStringLiteral("it is not a directory");
+      case Reason::OtherOwner:
+        return QStringLiteral("it is owned by another user");
+      case Reason::WritableByOthers:
+        break;
+    }
+    return QStringLiteral("it is writable by group or others");
+  }
+
+  QString path_;
+  Reason reason_;
 };
 
 // Creates the directory at path when it is missing (its parent must exist),

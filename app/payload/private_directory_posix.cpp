@@ -30,15 +30,12 @@ void checkPrivateDirectory(const QString& path) {
   if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
     fail(QStringLiteral("inspect"), path, errno);
   }
-  if (S_ISLNK(info.st_mode))
-    throw UnsafeDirectoryError(path, QStringLiteral("it is a symbolic link"));
-  if (!S_ISDIR(info.st_mode))
-    throw UnsafeDirectoryError(path, QStringLiteral("it is not a directory"));
-  if (info.st_uid != ::geteuid()) {
-    throw UnsafeDirectoryError(path, QStringLiteral("it is owned by another user"));
-  }
+  using Reason = UnsafeDirectoryError::Reason;
+  if (S_ISLNK(info.st_mode)) throw UnsafeDirectoryError(path, Reason::SymbolicLink);
+  if (!S_ISDIR(info.st_mode)) throw UnsafeDirectoryError(path, Reason::NotADirectory);
+  if (info.st_uid != ::geteuid()) throw UnsafeDirectoryError(path, Reason::OtherOwner);
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw UnsafeDirectoryError(path, QStringLiteral("it is writable by group or others"));
+    throw UnsafeDirectoryError(path, Reason::WritableByOthers);
   }
 }
 

@@ -33,7 +33,7 @@ void checkPrivateDirectory(const QString& path) {
   const DWORD attributes = GetFileAttributesW(native(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) fail(QStringLiteral("inspect"), path, GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    throw UnsafeDirectoryError(path, QStringLiteral("it is not a directory"));
+    throw UnsafeDirectoryError(path, UnsafeDirectoryError::Reason::NotADirectory);
   }
 }
 

@@ -32,6 +32,9 @@ struct StagedFile {
 struct UploaderProgram {
   QString path;
   QString workingDirectory;
+  // The staged file that path names, relative to the working directory: it
+  // is started only while it holds what staging wrote.
+  QString stagedName;
 };
 
 struct UploaderLayout {

@@ -5,15 +5,15 @@ namespace nemora {
 // The staged uploader is run from the working directory, so it must be
 // executable; nobody else needs to run it. It is started by its full path in
 // its own folder: a bare name would be looked up on PATH, where any other
-// program could take its place.
+// program could take its place. Only the name that staging writes here is
+// tried: nothing is staged as "avrdude.exe".
 PlatformUploader platformUploader(const QString& tempDirPath) {
   const QString folder =
       tempDirPath + u'/' + kWorkingFolderName + u'/' + kUploaderFolderName + u'/';
+  const QString uploader = QStringLiteral("avrdude/avrdude");
   return {
-      {{QStringLiteral("avrdude/Linux/avrdude"), QStringLiteral("avrdude/avrdude"),
-        OutputFileMode::UserExecutable}},
-      {{folder + QStringLiteral("avrdude.exe"), folder},
-       {folder + QStringLiteral("avrdude"), folder}},
+      {{QStringLiteral("avrdude/Linux/avrdude"), uploader, OutputFileMode::UserExecutable}},
+      {{folder + QStringLiteral("avrdude"), folder, uploader}},
   };
 }
 

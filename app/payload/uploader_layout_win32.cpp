@@ -12,11 +12,13 @@ PlatformUploader platformUploader(const QString& tempDirPath) {
       tempDirPath + u'\\' + kWorkingFolderName + u'\\' + kUploaderFolderName + u'\\';
   const QString slashed =
       tempDirPath + u'/' + kWorkingFolderName + u'/' + kUploaderFolderName + u'/';
+  const QString uploader = QStringLiteral("avrdude/avrdude.exe");
+  // "./avrdude" names the same staged file: the system adds ".exe".
   return {
-      {{QStringLiteral("avrdude/Windows/avrdude.exe"), QStringLiteral("avrdude/avrdude.exe")},
+      {{QStringLiteral("avrdude/Windows/avrdude.exe"), uploader},
        {QStringLiteral("avrdude/Windows/avrdude.pdb"), QStringLiteral("avrdude/avrdude.pdb")}},
-      {{backslashed + QStringLiteral("avrdude.exe"), backslashed},
-       {slashed + QStringLiteral("avrdude"), slashed}},
+      {{backslashed + QStringLiteral("avrdude.exe"), backslashed, uploader},
+       {slashed + QStringLiteral("avrdude"), slashed, uploader}},
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "port_detection.h"
+#include "private_directory.h"
 #include "wizard_texts.h"
 
 namespace nemora {
@@ -43,6 +44,33 @@ void applyOutcome(UploadOutcome outcome, WizardState& state) {
     case UploadOutcome::NotStarted:
       break;
   }
+}
+
+// The job failure's message, with a line that names the working folder
+// when that exists but is refused.
+QString jobFailureMessage(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const UnsafeDirectoryError& refusal) {
+    using Reason = UnsafeDirectoryError::Reason;
+    const QString reason = [&refusal] {
+      switch (refusal.reason()) {
+        case Reason::SymbolicLink:
+          return texts::kRefusedSymbolicLink;
+        case Reason::NotADirectory:
+          return texts::kRefusedNotAFolder;
+        case Reason::OtherOwner:
+          return texts::kRefusedOtherOwner;
+        case Reason::WritableByOthers:
+          break;
+      }
+      return texts::kRefusedWritableByOthers;
+    }();
+    return texts::kJobFailedMessage + u'\n' + texts::workingFolderRefused(refusal.path(), reason);
+  } catch (...) {
+    // Any other error keeps the fixed text alone.
+  }
+  return texts::kJobFailedMessage;
 }
 
 }  // namespace
@@ -101,8 +129,7 @@ void WizardController::onNextPressed() {
 void WizardController::nextAction() {
   switch (state_.currentStep) {
     case Step::Introduction:
-      work_->copyAssetsToWorkingDirectory(layout_).onFailed(
-          this, [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
+      startStaging();
       if (!work_->isFirmwareVersionSupported()) emit unsupportedFirmwareVersion();
       setState([](WizardState& s) { s.progressRatio = 0.2; });
       break;
@@ -126,6 +153,18 @@ void WizardController::nextAction() {
     case Step::Done:
       break;
   }
+}
+
+void WizardController::startStaging() {
+  staged_.clear();
+  const int pass = ++stagingPass_;
+  work_->copyAssetsToWorkingDirectory(layout_)
+      .then(this,
+            [this, pass](const StagingRecord& record) {
+              if (pass == stagingPass_) staged_ = record;
+            })
+      .onFailed(this,
+                [] { reportUnhandledError(QStringLiteral("staging"), std::current_exception()); });
 }
 
 void WizardController::recordPortsBefore() {
@@ -155,7 +194,7 @@ void WizardController::detectDevicePort() {
 }
 
 void WizardController::startUpload() {
-  std::unique_ptr<UploadJob> job = work_->makeUploadJob(layout_, state_.devicePort);
+  std::unique_ptr<UploadJob> job = work_->makeUploadJob(layout_, state_.devicePort, staged_);
   job->setParent(this);
   job_ = job.release();
   dots_ = QStringLiteral(".");
@@ -225,9 +264,10 @@ void WizardController::uploadFinished(const UploadResult& result) {
 
 void WizardController::uploadFailed(std::exception_ptr error) {
   reportUnhandledError(QStringLiteral("the flashing job"), error);
-  setState([](WizardState& s) {
+  const QString message = jobFailureMessage(error);
+  setState([&message](WizardState& s) {
     s.writeHeaderText = texts::kErrorHeader;
-    s.writeMessage = texts::kJobFailedMessage;
+    s.writeMessage = message;
     s.backEnabled = true;
   });
   endUpload();

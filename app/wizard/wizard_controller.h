@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "staging_record.h"
 #include "upload_job.h"
 #include "uploader_layout.h"
 #include "wizard_state.h"
@@ -54,6 +55,7 @@ class WizardController : public QObject {
  private:
   void nextAction();
   void requestRedraw();
+  void startStaging();
   void recordPortsBefore();
   void detectDevicePort();
   void startUpload();
@@ -69,6 +71,10 @@ class WizardController : public QObject {
   WizardState state_;
   bool redrawPending_ = false;
   QPointer<UploadJob> job_;
+  // What the current pass's staging wrote, once it has completed; a later
+  // pass's staging makes an earlier one's result stale.
+  StagingRecord staged_;
+  int stagingPass_ = 0;
   // One to five dots that animate the message line while marks arrive.
   QString dots_;
 };

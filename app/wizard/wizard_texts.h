@@ -85,6 +85,19 @@ inline const QString kNoUploaderMessage =
 // The job ended with an error. The two "press Back" texts differ in wording
 // on purpose: each is the one its case has always shown.
 inline const QString kJobFailedMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
+// Added as a line under that message when the working folder exists but is
+// refused: a retry cannot help until the user has removed it. reason is one
+// of the four below.
+inline QString workingFolderRefused(const QString& path, const QString& reason) {
+  return QStringLiteral(
+             "作業フォルダ「%1」を使用できません（%2）。このフォルダを削除してからやり直してくださ"
+             "い。")
+      .arg(path, reason);
+}
+inline const QString kRefusedSymbolicLink = QStringLiteral("シンボリックリンクです");
+inline const QString kRefusedNotAFolder = QStringLiteral("フォルダではありません");
+inline const QString kRefusedOtherOwner = QStringLiteral("他のユーザーが所有しています");
+inline const QString kRefusedWritableByOthers = QStringLiteral("他のユーザーも書き込めます");
 // The log of a write that had no port to write to.
 inline const QString kNoPortLog = QStringLiteral("未実行: ポート指定がNullのため");
 // Appended to the log when a silent uploader is stopped.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "staging_record.h"
 #include "upload_job.h"
 #include "uploader_layout.h"
 
@@ -19,17 +20,21 @@ class WizardWork {
   virtual ~WizardWork() = default;
 
   // Copies the uploader and the encrypted payloads into the working
-  // directory; started and not awaited.
-  virtual QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout& layout) = 0;
+  // directory and completes with the record of what it wrote; started and
+  // not awaited.
+  virtual QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout& layout) = 0;
   virtual bool isFirmwareVersionSupported() = 0;
   // The serial ports present now, in the library's order. Throws when the
   // serial library fails.
   virtual QStringList listPortNames() = 0;
   // Looks the port up without opening it. Throws like listPortNames.
   virtual void probePort(const QString& name) = 0;
-  // A job that writes the firmware through devicePort; not started yet.
+  // A job that writes the firmware through devicePort; not started yet. It
+  // runs only an uploader that staged records (empty when this pass's
+  // staging has not completed).
   virtual std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout& layout,
-                                                   const std::optional<QString>& devicePort) = 0;
+                                                   const std::optional<QString>& devicePort,
+                                                   const StagingRecord& staged) = 0;
 };
 
 }  // namespace nemora

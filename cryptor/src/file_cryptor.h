@@ -26,8 +26,9 @@ class FileCryptor : public BaseFileCryptor {
   // Decrypts the .enc file at inputPath into outputPath and completes with
   // the output's path. The output is created empty when missing, also when
   // the decryption then fails; an existing output keeps its content unless
-  // the decryption succeeds. Fails with CryptorError ("Input file not
-  // found." for a missing input) or FileSystemError.
+  // the decryption succeeds, and is then replaced by a new private file (see
+  // output_file.h). Fails with CryptorError ("Input file not found." for a
+  // missing input) or FileSystemError.
   QFuture<QString> decrypt(const QString& inputPath, const QString& outputPath) const;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "method_codec.h"
+#include "system_temporary_directory.h"
 #include "tessel/app.h"
 
 namespace tessel {
@@ -106,7 +107,7 @@ QFuture<QString> temporaryDirectory() {
   promise->start();
   QTimer::singleShot(0, [promise] {
     try {
-      promise->addResult(resolveTemporaryDirectory(QDir::toNativeSeparators(QDir::tempPath())));
+      promise->addResult(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
     } catch (...) {
       promise->setException(std::current_exception());
     }

@@ -1,9 +1,10 @@
-// Writing the files that the payload code puts into the working directory.
+// Writing the files that the payload code puts into the working directory,
+// and reading back a file of them that is about to be trusted.
 //
-// On POSIX systems the working directory usually lies in a temporary
-// directory that all users share. These functions never follow a symbolic
-// link in the last component of the path, so a link planted there cannot
-// redirect a write to another file.
+// Only a new regular file is ever opened for writing. Whatever lies at the
+// target's name (a symbolic link, a hard link to a file elsewhere, a FIFO, a
+// device node) is replaced as a directory entry and never opened, so a write
+// can neither reach another file nor block.
 #pragma once
 
 #include <QByteArray>
@@ -12,10 +13,9 @@
 namespace nemora {
 
 enum class OutputFileMode {
-  // Created readable and writable as the process's defaults allow.
+  // Readable and writable by the user only.
   Data,
-  // Readable, writable and executable for the user only, also when the file
-  // existed before.
+  // Readable, writable and executable by the user only.
   UserExecutable,
 };
 
@@ -23,12 +23,15 @@ enum class OutputFileMode {
 // entry and is not followed. Throws FileSystemError when it cannot be told.
 bool outputEntryExists(const QString& path);
 
-// Creates an empty file at path unless an entry exists there already. The
+// Creates an empty file at path, private to the user, unless an entry exists
+// there already; an existing entry is left alone and never opened. The
 // parent directory must exist. Throws FileSystemError.
 void createOutputFile(const QString& path);
 
-// Replaces the content of the file at path with bytes, creating the file
-// when it is missing. Refuses a symbolic link. Throws FileSystemError.
+// Writes bytes into a new file beside path and then puts that file in
+// path's place, so that the entry at path is replaced whatever it was and a
+// reader sees either the old file or the whole new one. The parent directory
+// must exist. Throws FileSystemError; path is then left as it was.
 void writeOutputFile(const QString& path, const char* data, qsizetype size,
                      OutputFileMode mode = OutputFileMode::Data);
 
@@ -36,5 +39,11 @@ inline void writeOutputFile(const QString& path, const QByteArray& bytes,
                             OutputFileMode mode = OutputFileMode::Data) {
   writeOutputFile(path, bytes.constData(), bytes.size(), mode);
 }
+
+// The whole content of the file at path, which must be a regular file of
+// the current user; a symbolic link in the last component is not followed,
+// and a FIFO or a device is never waited for. Throws FileSystemError that
+// says which of these it is not.
+QByteArray readOwnRegularFile(const QString& path);
 
 }  // namespace nemora

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <QRandomGenerator>
 #include <QString>
 #include <memory>
 #include <type_traits>
@@ -8,8 +9,9 @@
 #include "output_file.h"
 
 // The working directory lies in the user's own temporary directory on
-// Windows, which other users cannot write to, so a plain open is enough.
-// Modes are not POSIX modes here: UserExecutable has nothing to add.
+// Windows, which other users cannot write to; the owner needs no check.
+// Modes are not POSIX modes here: a new file inherits the folder's private
+// access, and UserExecutable has nothing to add.
 
 namespace nemora {
 namespace {
@@ -44,6 +46,61 @@ UniqueHandle openForWriting(const QString& path, DWORD disposition) {
   return UniqueHandle(handle);
 }
 
+// A file that did not exist before, made beside a target under a random
+// name. It is removed again unless it has been put in the target's place.
+class NewFile {
+ public:
+  explicit NewFile(const QString& target) : target_(target) {
+    const qsizetype slash = qMax(target.lastIndexOf(u'/'), target.lastIndexOf(u'\\'));
+    const QString prefix =
+        target.left(slash + 1) + u'.' + target.mid(slash + 1) + QStringLiteral(".new-");
+    // CREATE_NEW never opens an entry that is there already, whatever it is.
+    for (int attempt = 0; !handle_; ++attempt) {
+      path_ = prefix + QString::number(QRandomGenerator::system()->generate64(), 16);
+      handle_ = openForWriting(path_, CREATE_NEW);
+      if (!handle_) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS || attempt == 8) {
+          path_.clear();
+          fail(QStringLiteral("write"), target, error);
+        }
+      }
+    }
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    handle_.reset();
+    if (!path_.isEmpty()) DeleteFileW(native(path_));
+  }
+
+  void write(const char* data, qsizetype size) {
+    while (size > 0) {
+      const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(size, 1 << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr)) {
+        fail(QStringLiteral("write"), target_, GetLastError());
+      }
+      data += written;
+      size -= written;
+    }
+  }
+
+  // The entry at the target is replaced as it is, without being opened.
+  void putInPlace() {
+    handle_.reset();
+    if (!MoveFileExW(native(path_), native(target_), MOVEFILE_REPLACE_EXISTING)) {
+      fail(QStringLiteral("write"), target_, GetLastError());
+    }
+    path_.clear();
+  }
+
+ private:
+  QString target_;
+  QString path_;
+  UniqueHandle handle_;
+};
+
 }  // namespace
 
 bool outputEntryExists(const QString& path) {
@@ -64,17 +121,37 @@ void createOutputFile(const QString& path) {
 
 void writeOutputFile(const QString& path, const char* data, qsizetype size, OutputFileMode mode) {
   (void)mode;
-  UniqueHandle file = openForWriting(path, CREATE_ALWAYS);
-  if (!file) fail(QStringLiteral("write"), path, GetLastError());
-  qsizetype left = size;
-  while (left > 0) {
-    const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(left, 1 << 30));
-    DWORD written = 0;
-    if (!WriteFile(file.get(), data, chunk, &written, nullptr)) {
-      fail(QStringLiteral("write"), path, GetLastError());
+  NewFile file(path);
+  file.write(data, size);
+  file.putInPlace();
+}
+
+QByteArray readOwnRegularFile(const QString& path) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it points to.
+  HANDLE opened = CreateFileW(native(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) fail(QStringLiteral("read"), path, GetLastError());
+  UniqueHandle file(opened);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) {
+    fail(QStringLiteral("inspect"), path, GetLastError());
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    throw FileSystemError(QStringLiteral("Cannot read \"%1\": it is a symbolic link").arg(path));
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      GetFileType(file.get()) != FILE_TYPE_DISK) {
+    throw FileSystemError(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(path));
+  }
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+      fail(QStringLiteral("read"), path, GetLastError());
     }
-    data += written;
-    left -= written;
+    if (read == 0) return bytes;
+    bytes.append(buffer, static_cast<qsizetype>(read));
   }
 }
 

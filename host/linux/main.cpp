@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   TesselEngineSetNextFrameCallback(engine, showOnFirstFrame, view);
   TesselViewControllerForceRedraw(controller.get());
 
+  // A logout or a shutdown ends the program as a close does: the view
+  // controller goes below, and a running write stops its uploader with it.
+  TesselEndEventLoopOnTerminationSignals();
   TesselRunEventLoop();
   return 0;
 }

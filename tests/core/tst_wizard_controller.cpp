@@ -3,10 +3,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <vector>
 
+#include "private_directory.h"
 #include "stdout_capture.h"
 #include "wizard_controller.h"
 
+using nemora::StagingRecord;
 using nemora::Step;
 using nemora::UploadJob;
 using nemora::UploaderLayout;
@@ -33,15 +36,28 @@ class FakeWork : public nemora::WizardWork {
   int serialFailuresLeft = 0;
   std::optional<QString> uploadPort;
   std::exception_ptr stagingError;
+  // What staging completes with; none leaves the staging unfinished.
+  std::optional<StagingRecord> stagingResult = StagingRecord();
+  // The promises of unfinished stagings, oldest first.
+  std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
+  StagingRecord uploadRecord;
   QPointer<FakeUploadJob> job;
 
-  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+  QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
     calls << QStringLiteral("copyAssets");
-    QPromise<void> done;
-    done.start();
-    if (stagingError) done.setException(stagingError);
-    done.finish();
-    return done.future();
+    auto done = std::make_unique<QPromise<StagingRecord>>();
+    QFuture<StagingRecord> future = done->future();
+    done->start();
+    if (stagingError) {
+      done->setException(stagingError);
+    } else if (stagingResult) {
+      done->addResult(*stagingResult);
+    } else {
+      unfinishedStagings.push_back(std::move(done));
+      return future;
+    }
+    done->finish();
+    return future;
   }
   bool isFirmwareVersionSupported() override {
     calls << QStringLiteral("isFirmwareVersionSupported");
@@ -54,9 +70,11 @@ class FakeWork : public nemora::WizardWork {
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
-                                           const std::optional<QString>& devicePort) override {
+                                           const std::optional<QString>& devicePort,
+                                           const StagingRecord& staged) override {
     calls << QStringLiteral("makeUploadJob");
     uploadPort = devicePort;
+    uploadRecord = staged;
     auto made = std::make_unique<FakeUploadJob>();
     job = made.get();
     return made;
@@ -90,6 +108,8 @@ WizardState busyState(int step) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -226,7 +246,39 @@ class WizardControllerTest : public QObject {
     QCOMPARE(redraws.count(), 1);
   }
 
+  void jobFailureShowsTheErrorAndEnablesBack_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("message");
+
+    using Reason = nemora::UnsafeDirectoryError::Reason;
+    const QString fixed = QStringLiteral("戻るを押下しはじめからやり直してください。");
+    const QString folder = QStringLiteral("/tmp/Nemora01FirmwareUpdater");
+    const auto refused = [&](const QString& path, const QString& reason) {
+      return fixed + QStringLiteral("\n作業フォルダ「") + path +
+             QStringLiteral("」を使用できません（") + reason +
+             QStringLiteral("）。このフォルダを削除してからやり直してください。");
+    };
+    QTest::newRow("any other error")
+        << std::make_exception_ptr(std::runtime_error("Input file not found.")) << fixed;
+    QTest::newRow("working folder is a link")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::SymbolicLink))
+        << refused(folder, QStringLiteral("シンボリックリンクです"));
+    QTest::newRow("uploader folder is not a folder")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder + QStringLiteral("/avrdude"),
+                                                                Reason::NotADirectory))
+        << refused(folder + QStringLiteral("/avrdude"), QStringLiteral("フォルダではありません"));
+    QTest::newRow("working folder of another user")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::OtherOwner))
+        << refused(folder, QStringLiteral("他のユーザーが所有しています"));
+    QTest::newRow("working folder writable by others")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::WritableByOthers))
+        << refused(folder, QStringLiteral("他のユーザーも書き込めます"));
+  }
+
   void jobFailureShowsTheErrorAndEnablesBack() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, message);
+
     Wizard w;
     WizardController& wizard = w.controller;
     wizard.setState([](WizardState& s) { s = busyState(3); });
@@ -236,16 +288,72 @@ class WizardControllerTest : public QObject {
     QCOMPARE(wizard.state().backEnabled, false);
 
     QVERIFY(w.work->job);
-    emit w.work->job->failed(
-        std::make_exception_ptr(std::runtime_error("Input file not found.")));
+    emit w.work->job->failed(error);
     QVERIFY(wizard.state().backEnabled);
     QCOMPARE(wizard.state().writeHeaderText, QStringLiteral("エラーが発生しました"));
-    QCOMPARE(wizard.state().writeMessage,
-             QStringLiteral("戻るを押下しはじめからやり直してください。"));
+    QCOMPARE(wizard.state().writeMessage, message);
     QCOMPARE(wizard.state().nextEnabled, false);
     QVERIFY(!wizard.state().uploadReturnCode);
-    QVERIFY(out.text().contains(QStringLiteral("Input file not found.")));
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      QVERIFY(out.text().contains(QString::fromUtf8(e.what())));
+    }
     QTRY_VERIFY(!w.work->job);  // the ended job is let go
+  }
+
+  // The write is given what this pass's staging wrote, and nothing when
+  // that staging failed, has not finished, or belongs to an earlier pass.
+  void uploadGetsThisPassStagingRecord_data() {
+    QTest::addColumn<QString>("staging");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("completed") << "completed" << true;
+    QTest::newRow("failed") << "failed" << false;
+    QTest::newRow("unfinished") << "unfinished" << false;
+    QTest::newRow("an earlier pass's completes late") << "earlier pass" << false;
+    QTest::newRow("this pass's completes after an earlier pass's") << "both passes" << true;
+  }
+
+  void uploadGetsThisPassStagingRecord() {
+    QFETCH(QString, staging);
+    QFETCH(bool, recorded);
+
+    const StagingRecord record{
+        {QStringLiteral("avrdude/avrdude"), QByteArray(32, '\x11')},
+        {QStringLiteral("avrdude/Nemora01_V1100.enc"), QByteArray(32, '\x22')},
+    };
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    fake.portsNow = {QStringLiteral("/dev/ttyUSB0")};
+    StdoutCapture out;
+    if (staging == QLatin1String("failed")) {
+      fake.stagingError = std::make_exception_ptr(std::runtime_error("disk full"));
+    } else if (staging == QLatin1String("completed")) {
+      fake.stagingResult = record;
+    } else {
+      fake.stagingResult.reset();
+    }
+    if (staging == QLatin1String("earlier pass") || staging == QLatin1String("both passes")) {
+      wizard.onNextPressed();  // the first pass's staging starts and stays unfinished
+      wizard.onBackPressed();
+    }
+    wizard.onNextPressed();  // this pass's staging
+    if (staging == QLatin1String("earlier pass") || staging == QLatin1String("both passes")) {
+      QCOMPARE(fake.unfinishedStagings.size(), size_t(2));
+      if (staging == QLatin1String("both passes")) {
+        fake.unfinishedStagings[1]->addResult(record);
+        fake.unfinishedStagings[1]->finish();
+        QTest::qWait(1);
+      }
+      fake.unfinishedStagings[0]->addResult(StagingRecord{{QStringLiteral("old"), {}}});
+      fake.unfinishedStagings[0]->finish();
+    }
+    QTest::qWait(1);  // the staging's continuations run
+    for (int step = 1; step <= 3; ++step) wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Writing);
+    QCOMPARE(fake.uploadRecord, recorded ? record : StagingRecord());
   }
 
   void failedStagingIsReportedAndTheWizardGoesOn() {
@@ -256,8 +364,8 @@ class WizardControllerTest : public QObject {
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Preparation);
     QCOMPARE(w.controller.state().progressRatio, 0.2);
-    QTRY_VERIFY(out.text().contains(
-        QStringLiteral("DEBUG: Unhandled error in staging: asset not found: assets/avrdude/avrdude.enc")));
+    QTRY_VERIFY(out.text().contains(QStringLiteral(
+        "DEBUG: Unhandled error in staging: asset not found: assets/avrdude/avrdude.enc")));
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Connection);
   }

@@ -1,17 +1,78 @@
 // The whole update, end to end: the installed updater, the real avrdude and
 // the simulated Nemora01, driven through the real buttons by the walkthrough.
+#include <sys/types.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
 const QString kTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QString kInstalled = QStringLiteral(NEMORA_E2E_INSTALL_DIR);
+
+// What the updater, the uploader and the simulated device need, with their
+// files in the folder state.
+QProcessEnvironment environmentIn(const QTemporaryDir& state) {
+  QDir(state.path()).mkdir(QStringLiteral("tmp"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("NEMORA_SIM_PORTS_FILE"), state.filePath(QStringLiteral("ports")));
+  env.insert(QStringLiteral("LIBSERIALPORT_PATH"), kTools + QStringLiteral("/libsimserialport.so"));
+  env.insert(QStringLiteral("LD_PRELOAD"), kTools + QStringLiteral("/libnemora_modem_shim.so"));
+  env.insert(QStringLiteral("TMPDIR"), state.filePath(QStringLiteral("tmp")));
+  // The preloaded shim comes before the sanitizer runtime of our own
+  // programs; it only answers modem-control calls.
+  env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                 QStringLiteral(":verify_asan_link_order=0"));
+  return env;
+}
+
+// Starts the simulated device, its port linked as state/nemora01; true once
+// the port is there.
+bool startDevice(QProcess& device, const QProcessEnvironment& env, const QTemporaryDir& state,
+                 const QStringList& simulator) {
+  device.setProcessEnvironment(env);
+  device.setProcessChannelMode(QProcess::MergedChannels);
+  device.start(kTools + QStringLiteral("/nemora_sim"),
+               QStringList{QStringLiteral("--no-window"), QStringLiteral("--link"),
+                           state.filePath(QStringLiteral("nemora01")), QStringLiteral("--image"),
+                           state.filePath(QStringLiteral("flash.bin"))} +
+                   simulator);
+  return device.waitForStarted() &&
+         QTest::qWaitFor(
+             [&] { return QFileInfo(state.filePath(QStringLiteral("nemora01"))).isSymLink(); },
+             10000);
+}
+
+// The processes that run the program file at path.
+QList<qint64> processesRunning(const QString& path) {
+  QList<qint64> found;
+  const QString program = QFileInfo(path).canonicalFilePath();
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (pid.toLongLong() > 0 &&
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program) {
+      found << pid.toLongLong();
+    }
+  }
+  return found;
+}
+
+// Whether the process holds the device file at path open.
+bool holds(qint64 pid, const QString& path) {
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::System)) {
+    const QString target = QFile::symLinkTarget(fds.filePath(fd));
+    // A terminal whose other side has gone reads as "PATH (deleted)".
+    if (target == path || target.startsWith(path + u' ')) return true;
+  }
+  return false;
+}
 
 // The sample firmware as flash bytes, from its lowest address on.
 QByteArray firmwareImage(quint32* start) {
@@ -95,29 +156,9 @@ class EndToEndTest : public QObject {
     QFETCH(QStringList, logTexts);
 
     QTemporaryDir state;
-    QDir(state.path()).mkdir(QStringLiteral("tmp"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NEMORA_SIM_PORTS_FILE"), state.filePath(QStringLiteral("ports")));
-    env.insert(QStringLiteral("LIBSERIALPORT_PATH"),
-               kTools + QStringLiteral("/libsimserialport.so"));
-    env.insert(QStringLiteral("LD_PRELOAD"), kTools + QStringLiteral("/libnemora_modem_shim.so"));
-    env.insert(QStringLiteral("TMPDIR"), state.filePath(QStringLiteral("tmp")));
-    // The preloaded shim comes before the sanitizer runtime of our own
-    // programs; it only answers modem-control calls.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":verify_asan_link_order=0"));
-
-    const QString image = state.filePath(QStringLiteral("flash.bin"));
+    const QProcessEnvironment env = environmentIn(state);
     QProcess device;
-    device.setProcessEnvironment(env);
-    device.start(
-        kTools + QStringLiteral("/nemora_sim"),
-        QStringList{QStringLiteral("--no-window"), QStringLiteral("--link"),
-                    state.filePath(QStringLiteral("nemora01")), QStringLiteral("--image"), image} +
-            simulator);
-    QVERIFY(device.waitForStarted());
-    // The device is ready once its port has its stable name.
-    QTRY_VERIFY(QFileInfo(state.filePath(QStringLiteral("nemora01"))).isSymLink());
+    QVERIFY(startDevice(device, env, state, simulator));
 
     QProcess walkthrough;
     walkthrough.setProcessEnvironment(env);
@@ -146,10 +187,67 @@ class EndToEndTest : public QObject {
       quint32 start = 0;
       const QByteArray firmware = firmwareImage(&start);
       QCOMPARE(start, 0x200u);
-      QFile flash(image);
+      QFile flash(state.filePath(QStringLiteral("flash.bin")));
       QVERIFY(flash.open(QIODevice::ReadOnly));
       QCOMPARE(flash.readAll().mid(start, firmware.size()), firmware);
     }
+  }
+
+  // A logout, a shutdown or a kill of the updater while it writes to a
+  // device that has vanished: the uploader, which would otherwise spin
+  // forever with the port open, goes with it.
+  void stoppedDuringAVanishedWrite_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+  }
+
+  void stoppedDuringAVanishedWrite() {
+    QFETCH(int, signal);
+
+    QTemporaryDir state;
+    const QProcessEnvironment env = environmentIn(state);
+    QProcess device;
+    QVERIFY(
+        startDevice(device, env, state, {QStringLiteral("--vanish-after"), QStringLiteral("2")}));
+    const QString port = QFileInfo(state.filePath(QStringLiteral("nemora01"))).symLinkTarget();
+    QByteArray deviceOutput;
+    connect(&device, &QProcess::readyRead, this, [&] { deviceOutput += device.readAll(); });
+
+    QProcess updater;
+    updater.setProcessEnvironment(env);
+    updater.setProcessChannelMode(QProcess::MergedChannels);
+    updater.start(kTools + QStringLiteral("/nemora_walkthrough"),
+                  {QStringLiteral("--stop-at-write"), kInstalled,
+                   state.filePath(QStringLiteral("shots")), QString::number(device.processId())});
+    QVERIFY(updater.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(deviceOutput.contains("device vanished from the bus"), 60000);
+    const QString uploader =
+        state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/avrdude/avrdude"));
+    // An uploader that the test finds left over must not spin on after it.
+    const auto leftOver = qScopeGuard([&uploader] {
+      for (const qint64 pid : processesRunning(uploader)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+    const QList<qint64> running = processesRunning(uploader);
+    QCOMPARE(running.size(), 1);
+    QVERIFY(holds(running.first(), port));
+    QCOMPARE(updater.state(), QProcess::Running);
+
+    QVERIFY(::kill(static_cast<pid_t>(updater.processId()), signal) == 0);
+    QVERIFY(updater.waitForFinished(30000));
+    const QString output = QString::fromUtf8(updater.readAll());
+    if (signal == SIGKILL) {
+      QCOMPARE(updater.exitStatus(), QProcess::CrashExit);
+    } else {
+      QVERIFY2(updater.exitStatus() == QProcess::NormalExit && updater.exitCode() == 0,
+               qPrintable(output));
+    }
+    QTest::qWait(2000);
+    QCOMPARE(processesRunning(uploader), QList<qint64>());
+    QVERIFY(!holds(running.first(), port));
+
+    device.terminate();
+    QVERIFY(device.waitForFinished(10000));
   }
 };
 

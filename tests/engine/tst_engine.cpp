@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLibrary>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +205,99 @@ class EngineTest : public QObject {
     const QString resolved = tessel::resolveTemporaryDirectory(base.path() + suffix);
     QCOMPARE(resolved, base.path() + expectedSuffix);
     QVERIFY(QDir(resolved).exists());
+  }
+
+  // The working files of one user must not be in another's way: /tmp only
+  // when neither a chosen nor a private runtime directory is there.
+  void temporaryDirectoryIsTheUsersOwn_data() {
+    QTest::addColumn<QString>("tmpdir");   // "<unset>", or a name below the test's folder
+    QTest::addColumn<QString>("runtime");  // what XDG_RUNTIME_DIR names
+    QTest::addColumn<QString>("expected");
+    const struct {
+      const char* name;
+      const char* tmpdir;
+      const char* runtime;
+      const char* expected;
+    } cases[] = {
+        {"TMPDIR first", "chosen", "private", "chosen"},
+        {"empty TMPDIR is unset", "", "private", "private"},
+        {"private runtime directory", "<unset>", "private", "private"},
+        {"runtime directory readable by the group", "<unset>", "group", "/tmp"},
+        {"runtime directory open to others", "<unset>", "others", "/tmp"},
+        {"runtime directory is a link", "<unset>", "link", "/tmp"},
+        {"runtime directory is a file", "<unset>", "file", "/tmp"},
+        {"runtime directory of another user", "<unset>", "foreign", "/tmp"},
+        {"runtime directory missing", "<unset>", "missing", "/tmp"},
+        {"relative runtime directory", "<unset>", "relative", "/tmp"},
+        {"neither", "<unset>", "<unset>", "/tmp"},
+    };
+    for (const auto& c : cases) {
+      QTest::newRow(c.name) << QString::fromUtf8(c.tmpdir) << QString::fromUtf8(c.runtime)
+                            << QString::fromUtf8(c.expected);
+    }
+  }
+
+  void temporaryDirectoryIsTheUsersOwn() {
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, runtime);
+    QFETCH(QString, expected);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString savedCurrent = QDir::currentPath();
+    const auto makeDirectory = [&](const QString& name, QFile::Permissions permissions) {
+      return QDir(base.path()).mkdir(name) &&
+             QFile::setPermissions(base.filePath(name), permissions);
+    };
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QString runtimePath = base.filePath(runtime);
+    if (runtime == QLatin1String("private")) {
+      QVERIFY(makeDirectory(runtime, owner));
+    } else if (runtime == QLatin1String("group")) {
+      QVERIFY(makeDirectory(runtime, owner | QFile::ReadGroup | QFile::ExeGroup));
+    } else if (runtime == QLatin1String("others")) {
+      QVERIFY(makeDirectory(runtime, owner | QFile::ExeOther));
+    } else if (runtime == QLatin1String("link")) {
+      QVERIFY(makeDirectory(QStringLiteral("private"), owner));
+      QVERIFY(QFile::link(base.filePath(QStringLiteral("private")), runtimePath));
+    } else if (runtime == QLatin1String("file")) {
+      QFile file(runtimePath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (runtime == QLatin1String("foreign")) {
+      QVERIFY(makeDirectory(runtime, owner));
+      if (QProcess::execute(QStringLiteral("chown"), {QStringLiteral("4321"), runtimePath}) != 0) {
+        QSKIP("handing a directory to another user needs root");
+      }
+    } else if (runtime == QLatin1String("relative")) {
+      QVERIFY(makeDirectory(runtime, owner));
+      QVERIFY(QDir::setCurrent(base.path()));
+      runtimePath = runtime;
+    }
+    if (tmpdir != QLatin1String("<unset>") && !tmpdir.isEmpty()) {
+      QVERIFY(QDir(base.path()).mkdir(tmpdir));
+    }
+
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto set = [](const char* name, const QString& value) {
+      if (value == QLatin1String("<unset>")) {
+        qunsetenv(name);
+      } else {
+        qputenv(name, QFile::encodeName(value));
+      }
+    };
+    set("TMPDIR",
+        tmpdir.isEmpty() || tmpdir == QLatin1String("<unset>") ? tmpdir : base.filePath(tmpdir));
+    set("XDG_RUNTIME_DIR", runtime == QLatin1String("<unset>") ? runtime : runtimePath);
+    QFuture<QString> provided = tessel::temporaryDirectory();
+    QTRY_VERIFY(provided.isFinished());
+    hadTmpdir ? qputenv("TMPDIR", savedTmpdir) : qunsetenv("TMPDIR");
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", savedRuntime) : qunsetenv("XDG_RUNTIME_DIR");
+    QDir::setCurrent(savedCurrent);
+
+    QCOMPARE(provided.result(), expected.startsWith(u'/') ? expected : base.filePath(expected));
   }
 
   void temporaryDirectoryFailsWithoutAPath_data() {

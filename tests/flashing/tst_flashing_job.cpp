@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "flashing_job.h"
+#include "planted_entry.h"
+#include "staging_record.h"
 #include "stdout_capture.h"
 #include "wizard_controller.h"
 
@@ -37,12 +39,18 @@ const QString kErrorHeader = QStringLiteral("エラーが発生しました");
 const QString kMarks = QStringLiteral("ファームウェアを書き込んでいます");
 
 enum class Staging {
-  StagedUploader,     // the uploader lies in its directory as "avrdude"
-  WindowsName,        // "avrdude.exe" lies there as well
-  ForeignOnPath,      // an "avrdude.exe" on PATH, and only "avrdude" staged
-  NoUploader,         // neither name can be started
-  NoConfigPayload,    // the configuration payload was never staged
-  NoFirmwarePayload,  // the firmware payload was never staged
+  StagedUploader,      // the uploader lies in its directory as "avrdude"
+  PlantedWindowsName,  // an "avrdude.exe" lies there as well, never staged
+  ForeignOnPath,       // an "avrdude.exe" on PATH, and only "avrdude" staged
+  NoUploader,          // staged, then removed
+  Unrecorded,          // the uploader lies there, but this pass's staging recorded nothing
+  PlantedLink,         // a link to a copy of the staged uploader elsewhere takes its place
+  PlantedScript,       // a script takes the staged uploader's place
+  PlantedFifo,         // a FIFO takes the staged uploader's place
+  ForeignUploader,     // the staged uploader now belongs to another user
+  OpenWorkingFolder,   // the working folder became writable by others
+  NoConfigPayload,     // the configuration payload was never staged
+  NoFirmwarePayload,   // the firmware payload was never staged
 };
 
 QString returnLine(int code) { return QStringLiteral("\nReturn Code:%1").arg(code); }
@@ -64,6 +72,7 @@ QStringList debugOf(std::initializer_list<QString> jobLines) {
 
 const QString kUploading = QStringLiteral("Uploading firmware.");
 const QString kUploadDone = QStringLiteral("Upload firmware. Done.");
+const QString kNotStarting = QStringLiteral("Not starting ");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -80,6 +89,21 @@ bool copyExecutable(const QString& from, const QString& to) {
          QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ReadOwner);
 }
 
+// The staging record of the files in folder, named below the working
+// directory as staging names them.
+nemora::StagingRecord recordOf(const QString& folder, const QStringList& names) {
+  nemora::StagingRecord record;
+  for (const QString& name : names) {
+    record.append(
+        {QStringLiteral("avrdude/") + name, nemora::contentDigest(readFile(folder + u'/' + name))});
+  }
+  return record;
+}
+
+int openDescriptorCount() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size());
+}
+
 // Lets the continuations and redraws that the end of the job queued run.
 void settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -92,8 +116,9 @@ class JobWork : public nemora::WizardWork {
   JobWork(bool hasPort, std::chrono::milliseconds watchdog)
       : hasPort_(hasPort), watchdog_(watchdog) {}
 
-  QFuture<void> copyAssetsToWorkingDirectory(const nemora::UploaderLayout&) override {
-    return QtFuture::makeReadyFuture();
+  QFuture<nemora::StagingRecord> copyAssetsToWorkingDirectory(
+      const nemora::UploaderLayout&) override {
+    return QtFuture::makeReadyFuture(staged);
   }
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override {
@@ -101,9 +126,10 @@ class JobWork : public nemora::WizardWork {
     return hasPort_ && listings_++ > 0 ? QStringList{kPort} : QStringList();
   }
   void probePort(const QString&) override {}
-  std::unique_ptr<nemora::UploadJob> makeUploadJob(
-      const nemora::UploaderLayout& layout, const std::optional<QString>& devicePort) override {
-    auto made = std::make_unique<nemora::FlashingJob>(layout, devicePort);
+  std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout& layout,
+                                                   const std::optional<QString>& devicePort,
+                                                   const nemora::StagingRecord& record) override {
+    auto made = std::make_unique<nemora::FlashingJob>(layout, devicePort, record);
     made->setWatchdogInterval(watchdog_);
     job = made.get();
     QObject::connect(made.get(), &nemora::UploadJob::finished, [this] { ended = true; });
@@ -111,6 +137,8 @@ class JobWork : public nemora::WizardWork {
     return made;
   }
 
+  // What the test staged, as staging records it.
+  nemora::StagingRecord staged;
   QPointer<nemora::FlashingJob> job;
   bool ended = false;
 
@@ -142,11 +170,16 @@ class FlashingJobTest : public QObject {
   void job();
   void closingTheWizardStopsTheUploader();
   void readErrorStopsTheUploader();
+  void tenWritesKeepTheDescriptorCountFlat();
   void cleanup();
 
  private:
   void seal(const QByteArray& plain, const QString& sealedPath);
-  QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging);
+  // Stages the working directory as the row says and puts what staging
+  // would have recorded into work; an empty path on a file error.
+  QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging, JobWork& work);
+  // Changes the staged working directory as the row says.
+  void changeAfterStaging(const QTemporaryDir& temp, Staging staging, const QString& uploaderDir);
   // Starts a write whose uploader prints "Writing | #" and then hangs;
   // returns once that has arrived.
   void startHangingWrite(const QTemporaryDir& temp, Wizard& wizard);
@@ -178,33 +211,75 @@ void FlashingJobTest::seal(const QByteArray& plain, const QString& sealedPath) {
            tool.readAllStandardError().constData());
 }
 
-QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Staging staging) {
+QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Staging staging,
+                                               JobWork& work) {
   const QString uploaderDir = temp.filePath(QStringLiteral("Nemora01FirmwareUpdater/avrdude"));
   if (!QDir().mkpath(uploaderDir)) return {};
+  QStringList staged;
   for (const QString& name : {nemora::kConfigFileName, nemora::kFirmwareFileName}) {
     const bool missing =
         (staging == Staging::NoConfigPayload && name == nemora::kConfigFileName) ||
         (staging == Staging::NoFirmwarePayload && name == nemora::kFirmwareFileName);
-    if (!missing && !QFile::copy(sealed_.filePath(name), uploaderDir + u'/' + name)) return {};
+    if (missing) continue;
+    if (!QFile::copy(sealed_.filePath(name), uploaderDir + u'/' + name)) return {};
+    staged << name;
   }
   const QString standIn = QStringLiteral(NEMORA_STAND_IN);
-  if (staging != Staging::NoUploader &&
-      !copyExecutable(standIn, uploaderDir + QStringLiteral("/avrdude"))) {
-    return {};
-  }
-  if (staging == Staging::WindowsName &&
-      !copyExecutable(standIn, uploaderDir + QStringLiteral("/avrdude.exe"))) {
-    return {};
-  }
-  if (staging == Staging::ForeignOnPath) {
-    const QString binDir = temp.filePath(QStringLiteral("bin"));
-    if (!QDir().mkpath(binDir) ||
-        !copyExecutable(standIn, binDir + QStringLiteral("/avrdude.exe"))) {
-      return {};
-    }
-    qputenv("PATH", QFile::encodeName(binDir) + QDir::listSeparator().toLatin1() + originalPath_);
-  }
+  const QString uploader = uploaderDir + QStringLiteral("/avrdude");
+  if (!copyExecutable(standIn, uploader)) return {};
+  staged << QStringLiteral("avrdude");
+  if (staging != Staging::Unrecorded) work.staged = recordOf(uploaderDir, staged);
+
   return uploaderDir;
+}
+
+void FlashingJobTest::changeAfterStaging(const QTemporaryDir& temp, Staging staging,
+                                         const QString& uploaderDir) {
+  const QString standIn = QStringLiteral(NEMORA_STAND_IN);
+  const QString uploader = uploaderDir + QStringLiteral("/avrdude");
+  const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
+  switch (staging) {
+    case Staging::PlantedWindowsName:
+      QVERIFY(copyExecutable(standIn, uploaderDir + QStringLiteral("/avrdude.exe")));
+      break;
+    case Staging::ForeignOnPath: {
+      const QString binDir = temp.filePath(QStringLiteral("bin"));
+      QVERIFY(QDir().mkpath(binDir));
+      QVERIFY(copyExecutable(standIn, binDir + QStringLiteral("/avrdude.exe")));
+      qputenv("PATH", QFile::encodeName(binDir) + QDir::listSeparator().toLatin1() + originalPath_);
+      break;
+    }
+    case Staging::NoUploader:
+      QVERIFY(QFile::remove(uploader));
+      break;
+    case Staging::PlantedLink:
+      // The very bytes that staging wrote, but reached through a link.
+      QVERIFY(QDir().mkpath(elsewhere));
+      QVERIFY(copyExecutable(standIn, elsewhere + QStringLiteral("/avrdude")));
+      QVERIFY(QFile::remove(uploader));
+      QVERIFY(QFile::link(elsewhere + QStringLiteral("/avrdude"), uploader));
+      break;
+    case Staging::PlantedScript:
+      QVERIFY(QFile::remove(uploader));
+      QVERIFY(writeFile(uploader, "#!/bin/sh\necho planted >\"$NEMORA_STAND_IN_RECORD\"\n"));
+      QVERIFY(
+          QFile::setPermissions(uploader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+      break;
+    case Staging::PlantedFifo:
+      QVERIFY(QFile::remove(uploader));
+      QVERIFY(planted::makeFifo(uploader));
+      break;
+    case Staging::ForeignUploader:
+      QVERIFY(planted::handToAnotherUser(uploader));
+      break;
+    case Staging::OpenWorkingFolder: {
+      const QString folder = QFileInfo(uploaderDir).path();
+      QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther));
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void FlashingJobTest::job_data() {
@@ -315,16 +390,26 @@ void FlashingJobTest::job_data() {
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
       << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+  // The user learns which folder stands in the way, and why.
+  QTest::newRow("refused working folder is named")
+      << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
+      << QString() << QString() << kErrorHeader
+      << jobFailureMessage +
+             QStringLiteral(
+                 "\n作業フォルダ「<temp>/Nemora01FirmwareUpdater」を使用できません（"
+                 "他のユーザーも書き込めます）。このフォルダを削除してからやり直してく"
+                 "ださい。")
+      << false << true << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
       << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
                      jobFailed};
 
-  QTest::newRow("Windows name starts first")
-      << success << true << Staging::WindowsName << 0 << kUnchecked << QString()
-      << QStringLiteral("avrdude.exe") << returnLine(0) << QStringLiteral("0") << kDone
-      << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+  QTest::newRow("an avrdude.exe that staging never wrote is never started")
+      << success << true << Staging::PlantedWindowsName << 0 << kUnchecked << QString() << avrdude
+      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
+      << debugOf({kUploading, kUploadDone});
   QTest::newRow("an uploader on PATH is never started")
       << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
       << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
@@ -334,11 +419,20 @@ void FlashingJobTest::job_data() {
       << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0)
       << QStringLiteral("0") << kDone << kDoneMessage << true << false
       << debugOf({kUploading, kUploadDone});
-  QTest::newRow("no startable uploader")
-      << success << true << Staging::NoUploader << 0 << kUnchecked << QString() << QString()
-      << QString() << QString() << kErrorHeader
-      << QStringLiteral("戻るボタンを押下しはじめからやり直してください。") << false << true
-      << debugOf({kUploading});
+  // Only what this pass's staging wrote is ever started; nothing else runs,
+  // and nothing blocks the job.
+  const auto notStartedRow = [&](const char* name, Staging staging) {
+    QTest::newRow(name) << success << true << staging << 0 << kUnchecked << QString() << QString()
+                        << QString() << QString() << kErrorHeader
+                        << QStringLiteral("戻るボタンを押下しはじめからやり直してください。")
+                        << false << true << debugOf({kUploading, kNotStarting});
+  };
+  notStartedRow("no startable uploader", Staging::NoUploader);
+  notStartedRow("an uploader that this pass did not stage", Staging::Unrecorded);
+  notStartedRow("a link in the staged uploader's place", Staging::PlantedLink);
+  notStartedRow("a script in the staged uploader's place", Staging::PlantedScript);
+  notStartedRow("a FIFO in the staged uploader's place", Staging::PlantedFifo);
+  notStartedRow("a staged uploader of another user", Staging::ForeignUploader);
 
   QTest::newRow("bytes above 127 are decoded and the job goes on")
       << QStringList{QStringLiteral("chunk C:\\\\Users\\\\\\xe3\\x81"),
@@ -384,8 +478,22 @@ void FlashingJobTest::job() {
 
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
-  const QString uploaderDir = stageWorkingDirectory(temp, staging);
+  const auto watchdog = watchdogMs == 0 ? nemora::FlashingJob::kWatchdogInterval
+                                        : std::chrono::milliseconds(watchdogMs);
+  Wizard w(temp, hasPort, watchdog);
+  // Rows that the system or the test's rights cannot set up.
+  const QString probe = temp.filePath(QStringLiteral("probe"));
+  if (staging == Staging::PlantedFifo && !planted::makeFifo(probe)) {
+    QSKIP("no FIFO can be made here");
+  }
+  if (staging == Staging::ForeignUploader &&
+      !(writeFile(probe, "probe") && planted::handToAnotherUser(probe))) {
+    QSKIP("handing a file to another user needs root");
+  }
+  const QString uploaderDir = stageWorkingDirectory(temp, staging, *w.work);
   QVERIFY(!uploaderDir.isEmpty());
+  changeAfterStaging(temp, staging, uploaderDir);
+  if (QTest::currentTestFailed()) return;
   const QString go = temp.filePath(QStringLiteral("go"));
   const QString record = temp.filePath(QStringLiteral("record"));
   QVERIFY(writeFile(temp.filePath(QStringLiteral("script")),
@@ -393,9 +501,6 @@ void FlashingJobTest::job() {
   qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(temp.filePath(QStringLiteral("script"))));
   qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(record));
 
-  const auto watchdog = watchdogMs == 0 ? nemora::FlashingJob::kWatchdogInterval
-                                        : std::chrono::milliseconds(watchdogMs);
-  Wizard w(temp, hasPort, watchdog);
   WizardController& wizard = *w.controller;
   QStringList headersSeen;
   connect(&wizard, &WizardController::redrawRequested, this,
@@ -426,7 +531,7 @@ void FlashingJobTest::job() {
   QCOMPARE(state.uploadReturnCode ? QString::number(*state.uploadReturnCode) : QString(),
            returnCode);
   QCOMPARE(state.writeHeaderText, header);
-  QCOMPARE(state.writeMessage, message);
+  QCOMPARE(state.writeMessage, QString(message).replace(QStringLiteral("<temp>"), temp.path()));
   QCOMPARE(state.nextEnabled, next);
   QCOMPARE(state.backEnabled, back);
   QCOMPARE(debugLines.size(), debug.size());
@@ -438,9 +543,11 @@ void FlashingJobTest::job() {
   // The configuration is decrypted before the firmware.
   const QString config = uploaderDir + QStringLiteral("/avrdude.conf");
   const QString firmware = uploaderDir + QStringLiteral("/Nemora01_V1100.hex");
-  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload);
-  QCOMPARE(readFile(firmware) == kPlainFirmware,
-           staging != Staging::NoConfigPayload && staging != Staging::NoFirmwarePayload);
+  const bool refused = staging == Staging::OpenWorkingFolder;
+  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload && !refused);
+  QCOMPARE(readFile(firmware) == kPlainFirmware, staging != Staging::NoConfigPayload &&
+                                                     staging != Staging::NoFirmwarePayload &&
+                                                     !refused);
   if (staging == Staging::NoConfigPayload) QVERIFY(!QFileInfo::exists(firmware));
 
   QCOMPARE(QFileInfo::exists(record), !startedAs.isEmpty());
@@ -455,7 +562,7 @@ void FlashingJobTest::job() {
 }
 
 void FlashingJobTest::startHangingWrite(const QTemporaryDir& temp, Wizard& wizard) {
-  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader).isEmpty());
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader, *wizard.work).isEmpty());
   const QString script = temp.filePath(QStringLiteral("script"));
   QVERIFY(writeFile(script, "chunk Writing | \nchunk #\nhang\n"));
   qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(script));
@@ -510,6 +617,46 @@ void FlashingJobTest::readErrorStopsTheUploader() {
   QVERIFY(!state.nextEnabled);
   QVERIFY(capture.finish().text().contains(
       QStringLiteral("Unhandled error in the flashing job: The uploader's output could not be read")));
+}
+
+// A failed start used to leak a descriptor on every write; the updater runs
+// many writes in one process.
+void FlashingJobTest::tenWritesKeepTheDescriptorCountFlat() {
+  if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) QSKIP("needs /proc to count");
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  const QString script = temp.filePath(QStringLiteral("script"));
+  QVERIFY(writeFile(script, "chunk Writing | #\nexit 0\n"));
+  qputenv("NEMORA_STAND_IN_SCRIPT", QFile::encodeName(script));
+  qputenv("NEMORA_STAND_IN_RECORD", QFile::encodeName(temp.filePath(QStringLiteral("record"))));
+  Wizard wizard(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader, *wizard.work).isEmpty());
+  WizardController& controller = *wizard.controller;
+
+  const auto write = [&] {
+    JobWork& work = *wizard.work;
+    work.ended = false;
+    {
+      test_support::StdoutCapture capture;
+      for (int step = 0; step < 4; ++step) controller.onNextPressed();
+      QTRY_VERIFY_WITH_TIMEOUT(work.ended, kPatienceMs);
+      settle();
+      QTRY_VERIFY(!work.job);
+    }
+    QCOMPARE(controller.state().writeHeaderText, kDone);
+    QVERIFY(controller.state().nextEnabled);
+    controller.onBackPressed();
+  };
+  // The first write makes what lasts for the process (the process
+  // machinery's own descriptors, for one).
+  write();
+  if (QTest::currentTestFailed()) return;
+  const int before = openDescriptorCount();
+  for (int i = 0; i < 10; ++i) {
+    write();
+    if (QTest::currentTestFailed()) return;
+  }
+  QCOMPARE(openDescriptorCount(), before);
 }
 
 QTEST_GUILESS_MAIN(FlashingJobTest)

@@ -27,17 +27,36 @@ bool isViewable(Display* display, Window window) {
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-std::optional<Window> search(Display* display, Window parent, const QString& title) {
+// Whether the window says, as toolkits do, that process pid shows it.
+bool shownBy(Display* display, Window window, qint64 pid) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (property == None ||
+      XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success ||
+      !data) {
+    return false;
+  }
+  std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+  // Xlib hands 32-bit properties over as longs.
+  return format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == pid;
+}
+
+std::optional<Window> search(Display* display, Window parent, const QString& title, qint64 pid) {
   Window root = 0, ignored = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(display, parent, &root, &ignored, &children, &count)) return std::nullopt;
   std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
   for (unsigned int i = 0; i < count; ++i) {
-    if (windowTitle(display, children[i]) == title && isViewable(display, children[i])) {
+    if (windowTitle(display, children[i]) == title && isViewable(display, children[i]) &&
+        shownBy(display, children[i], pid)) {
       return children[i];
     }
-    if (auto found = search(display, children[i], title)) return found;
+    if (auto found = search(display, children[i], title, pid)) return found;
   }
   return std::nullopt;
 }
@@ -53,9 +72,9 @@ X11Display::~X11Display() {
   XSetErrorHandler(previousErrorHandler);
 }
 
-std::optional<unsigned long> X11Display::findWindow(const QString& title) const {
+std::optional<unsigned long> X11Display::findWindow(const QString& title, qint64 pid) const {
   XSync(display_, False);
-  return search(display_, DefaultRootWindow(display_), title);
+  return search(display_, DefaultRootWindow(display_), title, pid);
 }
 
 QRect X11Display::geometry(unsigned long window) const {

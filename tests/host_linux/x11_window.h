@@ -19,8 +19,9 @@ class X11Display {
 
   bool isOpen() const { return display_ != nullptr; }
 
-  // The first mapped window whose title is the given text.
-  std::optional<unsigned long> findWindow(const QString& title) const;
+  // The first mapped window of the process pid whose title is the given
+  // text; other programs on the display may show the same title.
+  std::optional<unsigned long> findWindow(const QString& title, qint64 pid) const;
   // The window's frame in root coordinates.
   QRect geometry(unsigned long window) const;
   // The size limits that the window asks of the window manager; an unset

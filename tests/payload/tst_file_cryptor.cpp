@@ -78,7 +78,7 @@ class TestFileCryptor : public QObject {
   void rejectedInputLeavesTheOutputAlone_data();
   void rejectedInputLeavesTheOutputAlone();
   void rejectedInputStillCreatesAMissingOutput();
-  void refusesToWriteThroughASymbolicLink();
+  void replacesASymbolicLinkWithoutFollowingIt();
 
  private:
   QString path(const QString& name) const { return dir_->filePath(name); }
@@ -108,8 +108,9 @@ void TestFileCryptor::derivesKeyAndIVOfSettingsOfTheRealForm_data() {
   QTest::addColumn<QByteArray>("iv");
   QTest::newRow("punctuation") << QByteArray("Q7r!m2Zp#L9x@V4n%T1c^W8k&B3s*Y6d")
                                << QByteArray("k3Y#u") << QByteArray("iV_p9")
-                               << QByteArray("62213b7951cbcf330444d34234d7d5bd"
-                                             "543d33018e3fb2d98125f826702c8533")
+                               << QByteArray(
+                                      "62213b7951cbcf330444d34234d7d5bd"
+                                      "543d33018e3fb2d98125f826702c8533")
                                << QByteArray("624370c402dda7d3ecb5532d1fbdac40");
   QTest::newRow("letters and digits")
       << QByteArray("0123456789abcdefghijklmnopqrstuv") << QByteArray("ABCDE")
@@ -335,17 +336,18 @@ void TestFileCryptor::rejectedInputStillCreatesAMissingOutput() {
   QCOMPARE(QFileInfo(path("out")).size(), 0);
 }
 
-void TestFileCryptor::refusesToWriteThroughASymbolicLink() {
+void TestFileCryptor::replacesASymbolicLinkWithoutFollowingIt() {
 #ifdef Q_OS_WIN
-  QSKIP("links in the user's own temporary directory are not refused on Windows");
+  QSKIP("QFile::link makes a shortcut on Windows, not a symbolic link");
 #endif
   QVERIFY(writeFile(path("in.enc"), cryptor().encryptBytes("secret plain text")));
   QVERIFY(writeFile(path("victim"), "victim's content"));
   QVERIFY(QFile::link(path("victim"), path("out")));
   const auto written = cryptor().decrypt(path("in.enc"), path("out"));
   QVERIFY(waitFor(written));
-  const QString failure = failureOf(written);
-  QVERIFY2(failure.contains(QStringLiteral("symbolic link")), qPrintable(failure));
+  QCOMPARE(failureOf(written), QString());
+  QVERIFY(!QFileInfo(path("out")).isSymLink());
+  QCOMPARE(readFile(path("out")), QByteArray("secret plain text"));
   QCOMPARE(readFile(path("victim")), QByteArray("victim's content"));
 }
 

@@ -1,5 +1,11 @@
 // A working directory that another user could control is refused, by
 // staging and by decryptFile alike, and nothing is written through it.
+// Whatever lies at an output's name in our own directory is replaced, never
+// opened: nothing outside the folder changes and nothing blocks.
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 #include "asset_staging.h"
@@ -27,10 +34,23 @@ enum class Hostility {
   ForeignWorkingDirectory,
   WorldWritableWorkingDirectory,
   GroupWritableUploaderDirectory,
-  LinkedOutputFile,
 };
 
 enum class Operation { Staging, Decryption };
+
+// What lies at an output's name before the operation.
+enum class Planted {
+  SymbolicLink,  // to a file of theirs
+  HardLink,      // to a file of theirs
+  Fifo,          // whose reader would get the output, and whose open blocks
+  DeviceNode,    // /dev/null
+  Script,        // a program of theirs in the uploader's place
+};
+
+// An open() that waits for a FIFO's reader is cut short by this alarm, so
+// that the test fails instead of hanging.
+volatile std::sig_atomic_t alarmRang = 0;
+void ringAlarm(int) { alarmRang = 1; }
 
 const auto kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
@@ -52,6 +72,7 @@ QMap<QString, QByteArray> snapshot(const QString& root) {
 
 Q_DECLARE_METATYPE(Hostility)
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Planted)
 
 class TestHostileWorkingDirectory : public QObject {
   Q_OBJECT
@@ -61,6 +82,8 @@ class TestHostileWorkingDirectory : public QObject {
   void cleanup();
   void isRefused_data();
   void isRefused();
+  void plantedEntryIsReplaced_data();
+  void plantedEntryIsReplaced();
 
  private:
   QString temp(const QString& name) const { return temp_->path() + QLatin1Char('/') + name; }
@@ -98,7 +121,7 @@ void TestHostileWorkingDirectory::cleanup() {
 void TestHostileWorkingDirectory::isRefused_data() {
   QTest::addColumn<Hostility>("hostility");
   QTest::addColumn<Operation>("operation");
-  QTest::addColumn<QString>("refusal");  // empty: a refused link at the file itself
+  QTest::addColumn<QString>("refusal");
   QTest::addColumn<QString>("directory");
 
   const struct {
@@ -117,7 +140,6 @@ void TestHostileWorkingDirectory::isRefused_data() {
        "it is writable by group or others", "Nemora01FirmwareUpdater"},
       {"group-writable uploader directory", Hostility::GroupWritableUploaderDirectory,
        "it is writable by group or others", "Nemora01FirmwareUpdater/avrdude"},
-      {"linked output file", Hostility::LinkedOutputFile, "", ""},
   };
   for (const auto& c : cases) {
     QTest::addRow("%s, staging", c.name)
@@ -135,8 +157,7 @@ void TestHostileWorkingDirectory::isRefused() {
   QFETCH(QString, refusal);
   QFETCH(QString, directory);
 
-  // What the other user controls: a folder of theirs, or the file that
-  // their link points to.
+  // What the other user controls: a folder of theirs with a file in it.
   const QString theirs = temp(QStringLiteral("theirs"));
   QVERIFY(QDir().mkpath(theirs + QStringLiteral("/avrdude")));
   QVERIFY(writeFile(theirs + QStringLiteral("/victim"), "their file"));
@@ -169,14 +190,6 @@ void TestHostileWorkingDirectory::isRefused() {
       QVERIFY(QFile::setPermissions(working(QStringLiteral("avrdude")),
                                     kPrivate | QFile::ReadGroup | QFile::WriteGroup));
       break;
-    case Hostility::LinkedOutputFile: {
-      QVERIFY(makeWorkingDirectory());
-      const QString written = operation == Operation::Staging
-                                  ? QStringLiteral("avrdude/Nemora01_V1100.enc")
-                                  : QStringLiteral("avrdude/avrdude.conf");
-      QVERIFY(QFile::link(theirs + QStringLiteral("/victim"), working(written)));
-      break;
-    }
   }
   // The payload to decrypt is reachable in every case, also through a link,
   // so that only the refusal stops the decryption.
@@ -193,29 +206,132 @@ void TestHostileWorkingDirectory::isRefused() {
   StdoutCapture capture;
   QFuture<void> done =
       operation == Operation::Staging
-          ? nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_)
+          ? QFuture<void>(nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_))
           : QFuture<void>(
                 nemora::decryptFile(layout_, payload, QStringLiteral("avrdude/avrdude.conf")));
   const bool finished = waitFor(done);
   capture.finish();
   QVERIFY(finished);
 
-  const QString failure = failureOf(done);
-  if (refusal.isEmpty()) {
-    QVERIFY2(failure.contains(QStringLiteral("it is a symbolic link")), qPrintable(failure));
-  } else {
-    QCOMPARE(
-        failure,
-        QStringLiteral("Refusing to use the directory \"%1\": %2").arg(temp(directory), refusal));
+  QCOMPARE(
+      failureOf(done),
+      QStringLiteral("Refusing to use the directory \"%1\": %2").arg(temp(directory), refusal));
+  QCOMPARE(snapshot(temp_->path()), before);
+}
+
+void TestHostileWorkingDirectory::plantedEntryIsReplaced_data() {
+  QTest::addColumn<Operation>("operation");
+  QTest::addColumn<QString>("output");
+  QTest::addColumn<Planted>("planted");
+
+  const struct {
+    const char* name;
+    Planted planted;
+  } plants[] = {
+      {"symbolic link", Planted::SymbolicLink},
+      {"hard link", Planted::HardLink},
+      {"FIFO", Planted::Fifo},
+      {"device node", Planted::DeviceNode},
+  };
+  const struct {
+    Operation operation;
+    const char* output;
+  } outputs[] = {
+      {Operation::Staging, "avrdude/avrdude"},
+      {Operation::Staging, "avrdude/Nemora01_V1100.enc"},
+      {Operation::Staging, "avrdude/avrdude.enc"},
+      {Operation::Decryption, "avrdude/avrdude.conf"},
+      {Operation::Decryption, "avrdude/Nemora01_V1100.hex"},
+  };
+  for (const auto& output : outputs) {
+    for (const auto& plant : plants) {
+      QTest::addRow("%s at %s", plant.name, output.output)
+          << output.operation << QString::fromUtf8(output.output) << plant.planted;
+    }
+  }
+  QTest::newRow("script at avrdude/avrdude")
+      << Operation::Staging << QStringLiteral("avrdude/avrdude") << Planted::Script;
+}
+
+void TestHostileWorkingDirectory::plantedEntryIsReplaced() {
+  QFETCH(Operation, operation);
+  QFETCH(QString, output);
+  QFETCH(Planted, planted);
+
+  QVERIFY(makeWorkingDirectory());
+  const QString theirs = temp(QStringLiteral("theirs"));
+  QVERIFY(QDir().mkpath(theirs));
+  const QString victim = theirs + QStringLiteral("/victim");
+  QVERIFY(writeFile(victim, "their file"));
+  const QString ran = theirs + QStringLiteral("/ran");
+  const QByteArray target = QFile::encodeName(working(output));
+  switch (planted) {
+    case Planted::SymbolicLink:
+      QVERIFY(QFile::link(victim, working(output)));
+      break;
+    case Planted::HardLink:
+      QVERIFY(::link(QFile::encodeName(victim).constData(), target.constData()) == 0);
+      break;
+    case Planted::Fifo:
+      QVERIFY(::mkfifo(target.constData(), 0600) == 0);
+      break;
+    case Planted::DeviceNode:
+      if (::mknod(target.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QSKIP("making a device node needs root");
+      }
+      break;
+    case Planted::Script:
+      QVERIFY(writeFile(working(output), "#!/bin/sh\necho ran > " + QFile::encodeName(ran)));
+      QVERIFY(QFile::setPermissions(working(output), kPrivate));
+      break;
   }
 
-  // Nothing changed but what a refused link leaves: staging copies the rows
-  // before the linked one into the safe directory.
-  auto after = snapshot(temp_->path());
-  if (hostility == Hostility::LinkedOutputFile && operation == Operation::Staging) {
-    QVERIFY(after.remove(working(QStringLiteral("avrdude/avrdude"))) == 1);
+  const QString payload =
+      QStringLiteral("avrdude/") + QFileInfo(output).completeBaseName() + QStringLiteral(".enc");
+  const QByteArray plain = "plain form of " + payload.toUtf8();
+  if (operation == Operation::Decryption) {
+    const nemora::FileCryptor build(nemora::FileCryptor::makeIV(), nemora::FileCryptor::makeKey(),
+                                    QString());
+    QVERIFY(writeFile(working(payload), build.encryptBytes(plain)));
   }
-  QCOMPARE(after, before);
+  const auto before = snapshot(theirs);
+
+  struct sigaction action {};
+  action.sa_handler = ringAlarm;  // without SA_RESTART: a blocked open() returns
+  QVERIFY(::sigaction(SIGALRM, &action, nullptr) == 0);
+  alarmRang = 0;
+  ::alarm(10);
+  StdoutCapture capture;
+  QFuture<void> done =
+      operation == Operation::Staging
+          ? QFuture<void>(nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_))
+          : QFuture<void>(nemora::decryptFile(layout_, payload, output));
+  const bool finished = waitFor(done);
+  capture.finish();
+  ::alarm(0);
+  QVERIFY2(!alarmRang, "the operation blocked");
+  QVERIFY(finished);
+  QCOMPARE(failureOf(done), QString());
+
+  // A new private file of the output's own took the planted entry's place.
+  struct stat info {};
+  QVERIFY(::lstat(target.constData(), &info) == 0);
+  QVERIFY(S_ISREG(info.st_mode));
+  QCOMPARE(info.st_nlink, nlink_t(1));
+  const bool uploader = output == QLatin1String("avrdude/avrdude");
+  QCOMPARE(info.st_mode & 07777, uploader ? 0700u : 0600u);
+  const QString key =
+      QStringLiteral("assets/") + (uploader ? QStringLiteral("avrdude/Linux/avrdude") : output);
+  QCOMPARE(readFile(working(output)),
+           operation == Operation::Staging ? bundle_->asset(key) : plain);
+  // Nothing is left over beside it.
+  const QStringList leftovers =
+      QDir(working(QStringLiteral("avrdude")))
+          .entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+  QCOMPARE(leftovers, QStringList());
+
+  QCOMPARE(snapshot(theirs), before);
+  QVERIFY(!QFileInfo::exists(ran));
 }
 
 QTEST_GUILESS_MAIN(TestHostileWorkingDirectory)

@@ -95,14 +95,14 @@ struct Run {
 // The log box alone is measured: the wizard never starts any work.
 class NoWork : public WizardWork {
  public:
-  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
-    return QtFuture::makeReadyFuture();
+  QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+    return QtFuture::makeReadyFuture(StagingRecord());
   }
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return {}; }
   void probePort(const QString&) override {}
-  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
-                                           const std::optional<QString>&) override {
+  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
+                                           const StagingRecord&) override {
     return nullptr;
   }
 };

@@ -36,16 +36,16 @@ class FakeWork : public WizardWork {
  public:
   explicit FakeWork(FakeDevice& device) : device_(device) {}
 
-  QFuture<void> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
-    return QtFuture::makeReadyFuture();
+  QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
+    return QtFuture::makeReadyFuture(StagingRecord());
   }
   bool isFirmwareVersionSupported() override { return !device_.unsupportedFirmware; }
   QStringList listPortNames() override {
     return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
   }
   void probePort(const QString&) override {}
-  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
-                                           const std::optional<QString>&) override {
+  std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
+                                           const StagingRecord&) override {
     ++device_.uploadsStarted;
     return std::make_unique<IdleJob>();
   }

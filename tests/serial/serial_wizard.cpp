@@ -14,14 +14,16 @@ class IdleJob : public nemora::UploadJob {
 
 class SerialWork : public nemora::WizardWork {
  public:
-  QFuture<void> copyAssetsToWorkingDirectory(const nemora::UploaderLayout&) override {
-    return QtFuture::makeReadyFuture();
+  QFuture<nemora::StagingRecord> copyAssetsToWorkingDirectory(
+      const nemora::UploaderLayout&) override {
+    return QtFuture::makeReadyFuture(nemora::StagingRecord());
   }
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return nemora::listPortNames(); }
   void probePort(const QString& name) override { nemora::probePort(name); }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout&,
-                                                   const std::optional<QString>&) override {
+                                                   const std::optional<QString>&,
+                                                   const nemora::StagingRecord&) override {
     return std::make_unique<IdleJob>();
   }
 };

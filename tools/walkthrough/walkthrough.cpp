@@ -3,7 +3,11 @@
 // and 2. It saves a screenshot of every step and prints what the write step
 // showed. On success it presses Finish, which ends this process with 0.
 //
-// walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+// With --stop-at-write it stops once the write has begun and waits, as the
+// Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
+// another signal kills it): the tests see what becomes of the uploader.
+//
+// walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,9 +67,11 @@ int fail(const QString& why) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QStringList arguments = application.arguments();
+  QStringList arguments = application.arguments();
+  const bool stopAtWrite = arguments.removeAll(QStringLiteral("--stop-at-write")) > 0;
   if (arguments.size() != 4) {
-    std::fputs("usage: walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n", stderr);
+    std::fputs("usage: walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n",
+               stderr);
     return 2;
   }
   const QDir bundle(arguments[1]);
@@ -119,6 +125,15 @@ int main(int argc, char** argv) {
   writing.start();
   if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
   if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
+  if (stopAtWrite) {
+    if (!TesselEndEventLoopOnTerminationSignals()) {
+      return fail(QStringLiteral("the termination signals could not be taken over"));
+    }
+    say(QStringLiteral("walkthrough: the write has begun; waiting for a signal"));
+    const int code = QApplication::exec();
+    say(QStringLiteral("walkthrough: a signal ended the event loop"));
+    return code;  // the view controller, and the running write with it, goes now
+  }
 
   // The write ends when one of the buttons becomes usable again.
   while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {

@@ -5,7 +5,9 @@
 
 #include "decrypt_file.h"
 #include "diagnostics.h"
+#include "file_system_error.h"
 #include "uploader_command.h"
+#include "uploader_lifetime.h"
 
 namespace nemora {
 
@@ -20,8 +22,12 @@ void FlashingJob::guarded(Action&& action) {
   }
 }
 
-FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, QObject* parent)
-    : UploadJob(parent), layout_(std::move(layout)), devicePort_(std::move(devicePort)) {
+FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePort,
+                         StagingRecord staged, QObject* parent)
+    : UploadJob(parent),
+      layout_(std::move(layout)),
+      devicePort_(std::move(devicePort)),
+      staged_(std::move(staged)) {
   watchdog_.setSingleShot(true);
   watchdog_.setInterval(kWatchdogInterval);
   connect(&watchdog_, &QTimer::timeout, this, [this] { guarded([this] { watchdogExpired(); }); });
@@ -64,8 +70,25 @@ void FlashingJob::decrypted(const QString& firmwarePath) {
 }
 
 void FlashingJob::startUploader() {
-  const UploaderProgram& program = layout_.programs.at(nextProgram_++);
   stage_ = Stage::Starting;
+  const UploaderProgram* candidate = nullptr;
+  while (!candidate && nextProgram_ < layout_.programs.size()) {
+    const UploaderProgram& program = layout_.programs.at(nextProgram_++);
+    try {
+      checkStagedFile(layout_, staged_, program.stagedName);
+      candidate = &program;
+    } catch (const FileSystemError& refusal) {
+      // Counts as a start that failed.
+      debugLine(QStringLiteral("Not starting ") + program.path + QStringLiteral(": ") +
+                QString::fromUtf8(refusal.what()));
+    }
+  }
+  if (!candidate) {
+    process_.reset();
+    finish({UploadOutcome::NotStarted, std::nullopt});
+    return;
+  }
+  const UploaderProgram& program = *candidate;
   process_ = std::make_unique<QProcess>(this);
   QProcess& process = *process_;
   process.setProgram(program.path);
@@ -75,6 +98,7 @@ void FlashingJob::startUploader() {
   // Standard output is never read; a full pipe must not stall the uploader.
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
+  tieToUpdater(process);
   connect(&process, &QProcess::started, this, [this] { guarded([this] { uploaderStarted(); }); });
   connect(&process, &QProcess::errorOccurred, this,
           [this](QProcess::ProcessError error) { guarded([&] { processError(error); }); });
@@ -102,13 +126,7 @@ void FlashingJob::processError(QProcess::ProcessError error) {
 }
 
 void FlashingJob::startFailed() {
-  if (stage_ != Stage::Starting) return;
-  if (nextProgram_ < layout_.programs.size()) {
-    startUploader();
-    return;
-  }
-  process_.reset();
-  finish({UploadOutcome::NotStarted, std::nullopt});
+  if (stage_ == Stage::Starting) startUploader();
 }
 
 void FlashingJob::uploaderStarted() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "staging_record.h"
 #include "upload_job.h"
 #include "upload_outcome.h"
 #include "uploader_layout.h"
@@ -26,8 +27,12 @@ class FlashingJob : public UploadJob {
   // word; this long a silence on its error stream ends the write.
   static constexpr std::chrono::milliseconds kWatchdogInterval = std::chrono::seconds(30);
 
-  FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, QObject* parent = nullptr);
-  // Stops a running uploader: two uploaders on one port must never happen.
+  // staged is what this pass's staging wrote: an uploader is started only
+  // from a file that still holds it.
+  FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, StagingRecord staged,
+              QObject* parent = nullptr);
+  // Stops a running uploader and waits for it: two uploaders on one port
+  // must never happen.
   ~FlashingJob() override;
 
   void setWatchdogInterval(std::chrono::milliseconds interval);
@@ -53,6 +58,7 @@ class FlashingJob : public UploadJob {
 
   const UploaderLayout layout_;
   const std::optional<QString> devicePort_;
+  const StagingRecord staged_;
   Stage stage_ = Stage::Created;
   // The next of the layout's programs to try.
   qsizetype nextProgram_ = 0;

@@ -1,6 +1,21 @@
 #include "upload_outcome.h"
 
+#include <algorithm>
+
 namespace nemora {
+
+namespace {
+
+bool echoesAName(QStringView line) {
+  static const QStringView kEchoes[] = {u"System wide configuration file is ",
+                                        u"User configuration file is ", u"Using Port"};
+  // Indented as avrdude prints them, and ending in "\r" on Windows.
+  const QStringView text = line.trimmed();
+  return std::any_of(std::begin(kEchoes), std::end(kEchoes),
+                     [text](QStringView echo) { return text.startsWith(echo); });
+}
+
+}  // namespace
 
 void UploadLogScanner::feed(QStringView text) {
   qsizetype start = 0;
@@ -19,10 +34,9 @@ void UploadLogScanner::feed(QStringView text) {
 
 void UploadLogScanner::scanLine(QStringView line) {
   connectionLost_ = connectionLost_ || line.contains(u"Device not configured");
-  oldUploader_ =
-      oldUploader_ || line.contains(u"protocol expects sync byte 0x14 but got 0x6d");
+  oldUploader_ = oldUploader_ || line.contains(u"protocol expects sync byte 0x14 but got 0x6d");
   notResponding_ = notResponding_ || line.contains(u"programmer is not responding");
-  error_ = error_ || line.contains(u"error");
+  error_ = error_ || (line.contains(u"error") && !echoesAName(line));
 }
 
 UploadOutcome UploadLogScanner::outcome(int exitCode) {

@@ -10,7 +10,11 @@ namespace nemora {
 
 // Reads the uploader's log as it arrives and remembers which of the known
 // phrases it holds. The phrases never span a line, so the log is looked at
-// line by line and never kept whole.
+// line by line and never kept whole. The lines in which the uploader echoes
+// a file or port name ("System wide configuration file is …", "User
+// configuration file is …", "Using Port …") are left out of the search for
+// "error": a user's home folder may well be called so. The other phrases are
+// looked for in every line.
 class UploadLogScanner {
  public:
   void feed(QStringView text);

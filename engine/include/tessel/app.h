@@ -73,8 +73,10 @@ class TESSEL_ENGINE_EXPORT AssetNotFound : public std::runtime_error {
   explicit AssetNotFound(const QString& key);
 };
 
-// The operating system's temporary directory: an absolute path without a
-// trailing separator; it is created when missing. Fails with
+// The current user's temporary directory: an absolute path without a
+// trailing separator; it is created when missing. On Linux that is $TMPDIR
+// when set, otherwise $XDG_RUNTIME_DIR when it is a private directory of the
+// user, otherwise /tmp; on Windows the system's %TEMP%. Fails with
 // "Unable to get temporary directory".
 TESSEL_ENGINE_EXPORT QFuture<QString> temporaryDirectory();
 

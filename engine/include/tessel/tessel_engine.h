@@ -133,6 +133,12 @@ TESSEL_ENGINE_EXPORT void TesselViewShowWindow(TesselViewRef view);
 /* Runs the event loop until the last top-level window has been closed.
  * Returns the loop's exit code. */
 TESSEL_ENGINE_EXPORT int TesselRunEventLoop(void);
+
+/* From now on SIGTERM, SIGINT and SIGHUP end the running event loop with
+ * exit code 0, as the last window's close does, so that the host goes on to
+ * destroy its view controller and the application with it. Call it once an
+ * engine exists; false when the signals could not be taken over. */
+TESSEL_ENGINE_EXPORT bool TesselEndEventLoopOnTerminationSignals(void);
 #endif
 
 #ifdef __cplusplus

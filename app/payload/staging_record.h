@@ -1,0 +1,35 @@
+// What one staging pass wrote into the working directory. The write step
+// starts an uploader only when it finds there exactly what staging wrote.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include "uploader_layout.h"
+
+namespace nemora {
+
+// A file that staging wrote: its name relative to the working directory and
+// the SHA-256 of the bytes written.
+struct WrittenFile {
+  QString name;
+  QByteArray sha256;
+
+  friend bool operator==(const WrittenFile&, const WrittenFile&) = default;
+};
+
+// The files of one pass in the order they were written. Empty when no
+// staging of the pass has completed.
+using StagingRecord = QList<WrittenFile>;
+
+QByteArray contentDigest(QByteArrayView bytes);
+
+// Throws FileSystemError unless the file at name, relative to the layout's
+// working directory, is in the record and is still what staging wrote
+// there: a regular file of the user, not a link, with the same content.
+void checkStagedFile(const UploaderLayout& layout, const StagingRecord& record,
+                     const QString& name);
+
+}  // namespace nemora

@@ -1,0 +1,125 @@
+// The outcome of a write, judged from the uploader's exit code and log: the
+// lines in which the uploader echoes a file or port name never count as an
+// error, while "error" anywhere else withholds success.
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "upload_outcome.h"
+
+using nemora::UploadOutcome;
+
+namespace {
+
+QString recordedLog(const QString& name) {
+  QFile log(QDir(QStringLiteral(NEMORA_AVRDUDE_LOGS)).filePath(name));
+  return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// The recorded success with one of its lines replaced.
+QString successWith(const QString& linePrefix, const QString& line) {
+  QStringList lines = recordedLog(QStringLiteral("success.log")).split(u'\n');
+  for (QString& each : lines) {
+    if (each.trimmed().startsWith(linePrefix)) each = line;
+  }
+  return lines.join(u'\n');
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(UploadOutcome)
+
+class UploadOutcomeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void outcome_data() {
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<UploadOutcome>("outcome");
+
+    const QString userFile = QStringLiteral("User configuration file is");
+    const QString port = QStringLiteral("Using Port");
+    const QString systemFile = QStringLiteral("System wide configuration file is");
+    QTest::newRow("recorded success")
+        << recordedLog(QStringLiteral("success.log")) << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("recorded success of a user whose name is not ASCII")
+        << recordedLog(QStringLiteral("success-non-ascii-home.log")) << 0
+        << UploadOutcome::Succeeded;
+    QTest::newRow("recorded write that failed part-way")
+        << recordedLog(QStringLiteral("fail-after-2.log")) << 0 << UploadOutcome::ErrorInLog;
+    QTest::newRow("recorded wrong sync on leaving")
+        << recordedLog(QStringLiteral("wrong-sync-on-leave.log")) << 0
+        << UploadOutcome::OldUploader;
+    QTest::newRow("recorded wrong sync")
+        << recordedLog(QStringLiteral("wrong-sync.log")) << 1 << UploadOutcome::ExitedWithError;
+
+    // Echoed names with "error" in them, as avrdude prints them.
+    QTest::newRow("home folder called error")
+        << successWith(userFile, QStringLiteral("         User configuration file is "
+                                                "/home/error/.avrduderc"))
+        << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("user name holding error, Windows line end")
+        << successWith(userFile, QStringLiteral("         User configuration file is "
+                                                "C:\\Users\\terrors\\.avrduderc\r"))
+        << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("configuration folder called error, not indented")
+        << successWith(systemFile, QStringLiteral("System wide configuration file is "
+                                                  "/opt/error/avrdude.conf"))
+        << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("port named error")
+        << successWith(port, QStringLiteral("         Using Port                    : "
+                                            "/dev/serial/by-id/usb-error_0-if00-port0"))
+        << 0 << UploadOutcome::Succeeded;
+
+    // "error" anywhere else.
+    QTest::newRow("error in another line")
+        << successWith(port, QStringLiteral("avrdude: stk500_recv(): error in reply")) << 0
+        << UploadOutcome::ErrorInLog;
+    QTest::newRow("error before an echo's words")
+        << successWith(userFile, QStringLiteral("avrdude error: User configuration file is "
+                                                "/root/.avrduderc"))
+        << 0 << UploadOutcome::ErrorInLog;
+    QTest::newRow("error added after the log's end")
+        << recordedLog(QStringLiteral("success.log")) + QStringLiteral("error") << 0
+        << UploadOutcome::ErrorInLog;
+
+    // The phrases of the other outcomes count in every line.
+    QTest::newRow("not responding in an echoed name")
+        << successWith(userFile, QStringLiteral("         User configuration file is "
+                                                "/home/programmer is not responding/.avrduderc"))
+        << 0 << UploadOutcome::NotResponding;
+    QTest::newRow("connection lost in an echoed port")
+        << successWith(port, QStringLiteral("         Using Port                    : "
+                                            "Device not configured"))
+        << 0 << UploadOutcome::ConnectionLost;
+    QTest::newRow("an exit code other than 0 comes first")
+        << successWith(userFile, QStringLiteral("         User configuration file is "
+                                                "/home/error/.avrduderc"))
+        << 1 << UploadOutcome::ExitedWithError;
+  }
+
+  void outcome() {
+    QFETCH(QString, log);
+    QFETCH(int, exitCode);
+    QFETCH(UploadOutcome, outcome);
+
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(nemora::classifyUpload(exitCode, log), outcome);
+    // The log arrives in chunks that may end anywhere.
+    QRandomGenerator random(qHash(log));
+    for (int round = 0; round < 50; ++round) {
+      nemora::UploadLogScanner scanner;
+      for (qsizetype at = 0; at < log.size();) {
+        const qsizetype length = 1 + random.bounded(qMin<qsizetype>(log.size() - at, 80));
+        scanner.feed(QStringView(log).sliced(at, length));
+        at += length;
+      }
+      QCOMPARE(scanner.outcome(exitCode), outcome);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(UploadOutcomeTest)
+#include "tst_upload_outcome.moc"
