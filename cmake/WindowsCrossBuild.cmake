@@ -29,6 +29,8 @@ set(NEMORA_AVRDUDE_WINDOWS_DIR "" CACHE PATH
     "Folder of the avrdude.exe, avrdude.pdb and avrdude.conf that the Windows bundle carries")
 set(NEMORA_SERIALPORT_DLL "" CACHE FILEPATH
     "serialport.dll that the Windows bundle carries; empty: none, it is then found as the system finds DLLs")
+set(NEMORA_APP_ICON_PNG ${CMAKE_SOURCE_DIR}/host/windows/resources/app_icon.png
+    CACHE FILEPATH "48x48 32-bit PNG that the host's icon stores unchanged")
 _nemora_cached_build(NEMORA_QT_WINDOWS_PREFIX qt-windows "Qt for Windows")
 _nemora_cached_build(NEMORA_OPENSSL_WINDOWS_DIR openssl-windows "libcrypto for Windows")
 _nemora_cached_build(NEMORA_AVRDUDE_WINDOWS_DIR avrdude-windows "avrdude for Windows")
@@ -53,7 +55,7 @@ ExternalProject_Add(nemora_windows
     -DNEMORA_PAYLOAD_TOOL=$<TARGET_FILE:nemora_payload>
     -DNEMORA_ICU_DATA_FILE=${NEMORA_DATA_DIR}/icudtl.dat
     -DNEMORA_LIBSERIALPORT_HEADER=${LIBSERIALPORT_INCLUDE_DIR}/libserialport.h
-    -DNEMORA_APP_ICON_PNG=${CMAKE_SOURCE_DIR}/host/windows/resources/app_icon.png
+    -DNEMORA_APP_ICON_PNG=${NEMORA_APP_ICON_PNG}
   CMAKE_CACHE_ARGS
     # The product's keys: the Windows payloads are sealed with the same ones.
     -DNEMORA_PAYLOAD_PASS_PHRASE:STRING=${NEMORA_PAYLOAD_PASS_PHRASE}
