@@ -3,6 +3,7 @@
 // terminal Wine reaches as COM5. The wizard is driven with real mouse clicks
 // on its buttons, found on the screen by their colour.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include "wine_harness.h"
@@ -22,11 +24,16 @@ const QString kNativeTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QColor kTeal(0x37, 0x7A, 0x8A);
 constexpr int kPatienceMs = 120000;
 
+// The primary colour, also under the light overlay that a focused, hovered
+// or pressed button gets (white at up to 40/255).
 bool isTeal(QRgb pixel) {
   const QColor colour(pixel);
-  return std::abs(colour.red() - kTeal.red()) <= 12 &&
-         std::abs(colour.green() - kTeal.green()) <= 12 &&
-         std::abs(colour.blue() - kTeal.blue()) <= 12;
+  const double lift = double(colour.red() - kTeal.red()) / (255 - kTeal.red());
+  if (lift < -0.05 || lift > 0.2) return false;
+  const auto near = [lift](int value, int base) {
+    return std::abs(value - (base + (255 - base) * lift)) <= 12;
+  };
+  return near(colour.green(), kTeal.green()) && near(colour.blue(), kTeal.blue());
 }
 
 // A connected area of teal pixels.
@@ -71,10 +78,11 @@ struct ButtonRow {
   bool backEnabled = false;
 };
 
-ButtonRow buttonRow(const QImage& screen, const QRect& window) {
-  // The buttons sit in the lower part of the window, below every picture.
-  const QRect lower(window.left(), window.top() + window.height() * 2 / 3, window.width(),
-                    window.height() / 3);
+// The buttons sit in the lower part of the window, below every picture; on
+// the last step, Finish follows the text, in the lower half.
+ButtonRow buttonRow(const QImage& screen, const QRect& window, int lowerPart = 3) {
+  const QRect lower(window.left(), window.top() + window.height() * (lowerPart - 1) / lowerPart,
+                    window.width(), window.height() / lowerPart);
   ButtonRow row;
   int rightmost = -1;
   for (const Blob& blob : tealBlobs(screen, lower)) {
@@ -119,6 +127,29 @@ QByteArray sampleFirmware() {
   return image;
 }
 
+// Polls a condition that takes a while to check (a screenshot, a Wine
+// program) until it holds or ms of real time have passed.
+bool eventually(const std::function<bool()>& condition, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.hasExpired(ms)) return false;
+    QTest::qWait(200);
+  }
+  return true;
+}
+
+// Clicks at point, then rests the pointer on the window's empty header: a
+// hovered button is lighter and would no longer be found by its colour, and
+// a pointer that leaves the window does not always end the hover under Wine.
+bool clickAt(const QPoint& point, const QRect& window) {
+  const QPoint rest = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
+  return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(point.x()),
+                                       QString::number(point.y()), "click", "1", "mousemove",
+                                       "--sync", QString::number(rest.x()),
+                                       QString::number(rest.y())}) == 0;
+}
+
 bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
 }
@@ -143,6 +174,7 @@ class TestWindowsUpdate : public QObject {
 
   std::unique_ptr<QTemporaryDir> state_;
   std::unique_ptr<QProcess> updater_;
+  std::unique_ptr<QProcess> device_;
   QString output_;
   QString shots_;
 };
@@ -162,6 +194,7 @@ void TestWindowsUpdate::cleanup() {
     updater_->waitForFinished();
   }
   updater_.reset();
+  device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
 }
@@ -183,14 +216,19 @@ void TestWindowsUpdate::clickNext(const QString& expected, const QString& shotNa
   std::optional<QPoint> button;
   QImage screen;
   // The step's content is drawn a moment after the step changes.
-  QTRY_VERIFY_WITH_TIMEOUT((screen = grabScreen(), button = buttonRow(screen, *window).filled),
-                           30000);
+  const bool found = eventually(
+      [&] {
+        screen = grabScreen();
+        button = buttonRow(screen, *window).filled;
+        return button.has_value();
+      },
+      30000);
   screen.copy(window->intersected(screen.rect())).save(shots_ + "/" + shotName + ".png");
-  QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(button->x()),
-                                         QString::number(button->y()), "click", "1"}),
-           0);
-  QTRY_VERIFY_WITH_TIMEOUT(
+  QVERIFY2(found, qPrintable("no enabled filled button on " + shotName));
+  QVERIFY(clickAt(*button, *window));
+  QTRY_VERIFY2_WITH_TIMEOUT(
       (output_ += QString::fromUtf8(updater_->readAllStandardOutput()), output_.contains(expected)),
+      qPrintable(QStringLiteral("no \"%1\" in the updater's output:\n%2").arg(expected, output_)),
       kPatienceMs);
 }
 
@@ -222,7 +260,8 @@ void TestWindowsUpdate::update() {
 
   const QString image = state_->filePath("flash.bin");
   const QString ports = state_->filePath("ports");
-  QProcess device;
+  device_ = std::make_unique<QProcess>();
+  QProcess& device = *device_;
   device.start(kNativeTools + "/nemora_sim",
                QStringList{"--no-window", "--link", link, "--image", image, "--ports-file", ports,
                            "--port-name", "COM5"} +
@@ -239,16 +278,20 @@ void TestWindowsUpdate::update() {
   env.remove("ASAN_OPTIONS");
   updater_ = std::make_unique<QProcess>();
   updater_->setProcessEnvironment(env);
+  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   updater_->setWorkingDirectory(QDir::rootPath());
   updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
   QVERIFY(updater_->waitForStarted());
-  QTRY_VERIFY_WITH_TIMEOUT(hostWindow().has_value(), kPatienceMs);
+  QVERIFY(eventually([&] { return hostWindow().has_value(); }, kPatienceMs));
 
   clickNext("Continue button clicked. State:0", "step0");
+  if (QTest::currentTestFailed()) return;
   clickNext("Continue button clicked. State:1", "step1");
+  if (QTest::currentTestFailed()) return;
   ::kill(static_cast<pid_t>(device.processId()), SIGUSR1);  // the cable goes into the device
   QTRY_VERIFY(QFileInfo(ports).size() > 0);
   clickNext("Find device COM5", "step2");
+  if (QTest::currentTestFailed()) return;
   clickNext("Uploading firmware.", "step3");
   if (QTest::currentTestFailed()) return;
 
@@ -260,13 +303,13 @@ void TestWindowsUpdate::update() {
          output_.contains("Upload firmware. Done.")),
         kPatienceMs);
     clickNext("Continue button clicked. State:4", "step4");
+    if (QTest::currentTestFailed()) return;
     // Finish ends the program; it prints nothing.
     const QImage screen = grabScreen();
     screen.copy(window->intersected(screen.rect())).save(shots_ + "/step5.png");
-    const auto finish = buttonRow(screen, *window).filled;
+    const auto finish = buttonRow(screen, *window, 2).filled;
     QVERIFY(finish);
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(finish->x()),
-                                  QString::number(finish->y()), "click", "1"});
+    QVERIFY(clickAt(*finish, *window));
     QVERIFY(updater_->waitForFinished(kPatienceMs));
     QCOMPARE(updater_->exitCode(), 0);
     device.terminate();
@@ -279,9 +322,13 @@ void TestWindowsUpdate::update() {
     // The failure view: Back enabled, Next not; the uploader is gone.
     ButtonRow row;
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT((screen = grabScreen(), row = buttonRow(screen, *window),
-                              row.backEnabled && !row.filled),
-                             kPatienceMs);
+    QVERIFY(eventually(
+        [&] {
+          screen = grabScreen();
+          row = buttonRow(screen, *window);
+          return row.backEnabled && !row.filled;
+        },
+        kPatienceMs));
     screen.copy(window->intersected(screen.rect())).save(shots_ + "/step4-failed.png");
     QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 10000);
     device.terminate();
