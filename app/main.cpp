@@ -22,8 +22,8 @@ void main() {
   };
   services.temporaryDirectory = tessel::temporaryDirectory;
   services.runApp = [](const QString& tempDirPath) {
-    nemora::applyApplicationFont(*qApp);
     const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
+    nemora::applyApplicationFont(*qApp, bundle);
     tessel::runApp(std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
                                                    nemora::makeUploaderLayout(tempDirPath),
                                                    bundle));

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TimedApplication app(argc, argv);
-  applyApplicationFont(app);
+  applyApplicationFont(app, tessel::AssetBundle(QStringLiteral(NEMORA_ASSETS_DIR)));
   MyStatefulWidget wizard(std::make_unique<NoWork>(), makeUploaderLayout(QStringLiteral("/tmp")),
                           tessel::AssetBundle(QStringLiteral(NEMORA_SOURCE_DIR)));
   wizard.controller().setState([](WizardState& s) {

@@ -14,14 +14,12 @@
 namespace nemora::test {
 
 void useApplicationFont() {
-  try {
-    applyApplicationFont(*qApp);
-  } catch (const std::exception& error) {
-    QFAIL(error.what());
-  }
+  QCOMPARE(applyApplicationFont(*qApp, fontBundle()), kApplicationFontFamily);
   // The family must be the one really used, not a fallback.
   QCOMPARE(QFontInfo(QApplication::font()).family(), kApplicationFontFamily);
 }
+
+tessel::AssetBundle fontBundle() { return tessel::AssetBundle(QStringLiteral(NEMORA_ASSETS_DIR)); }
 
 namespace {
 
