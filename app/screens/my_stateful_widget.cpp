@@ -113,6 +113,8 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->body()->addWidget(bodyText(texts::kConnectCable, parent));
     page->body()->addWidget(image(texts::kCableToDevice, 300, parent), 0, Qt::AlignHCenter);
     page->body()->addWidget(bodyText(texts::kConnectDone, parent));
+    connectionAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
+    page->body()->addWidget(connectionAccessHint_);
     page->finishBody();
   }
   {
@@ -129,8 +131,10 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     QWidget* parent = page->body()->parentWidget();
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
+    writeAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
+    page->body()->addWidget(writeAccessHint_);
 
     auto* detailsRow = new QHBoxLayout;
     auto* detailsLabel = bodyText(texts::kDetails, parent);
@@ -212,6 +216,8 @@ void MyStatefulWidget::redraw() {
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
+  writeAccessHint_->setVisible(writeFailed && s.portAccessDenied);
+  connectionAccessHint_->setVisible(s.serialPortAccessMissing);
 
   switch_->setChecked(s.showDetails);
   logBox_->setBoxHeight(writeFailed ? 200 : 270);

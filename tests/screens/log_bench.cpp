@@ -101,6 +101,8 @@ class NoWork : public WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return {}; }
   void probePort(const QString&) override {}
+  bool userLacksSerialPortAccess() override { return false; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
                                            const std::optional<QString>&) override {
     return nullptr;

@@ -42,6 +42,8 @@ class FakeWork : public WizardWork {
     return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
   }
   void probePort(const QString&) override {}
+  bool userLacksSerialPortAccess() override { return device_.userLacksPortAccess; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
                                            const std::optional<QString>&) override {
     ++device_.uploadsStarted;

@@ -27,10 +27,12 @@ void useApplicationFont();
 // The build's asset bundle, which carries the font.
 tessel::AssetBundle fontBundle();
 
-// The wizard's work without any device or payload: the version check
-// answers as told and the port lists are the given ones; a write never ends.
+// The wizard's work without any device or payload: the version check and
+// the serial access check answer as told and the port lists are the given
+// ones; a write never ends.
 struct FakeDevice {
   bool unsupportedFirmware = false;
+  bool userLacksPortAccess = false;
   QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
   QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
   int uploadsStarted = 0;
