@@ -23,12 +23,12 @@ stop_own_processes() { [ ${#own_pids[@]} -eq 0 ] || kill "${own_pids[@]}" 2>/dev
 trap stop_own_processes EXIT
 
 # Starts an Xvfb and exports its name in the variable $1 (DISPLAY when not
-# given).
+# given). Its screen is 1920x1080, or the size $2 (WIDTHxHEIGHT).
 start_virtual_display() {
-  local variable=${1:-DISPLAY} fifo number
+  local variable=${1:-DISPLAY} size=${2:-1920x1080} fifo number
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
   own_pids+=($!)
   read -r number <"$fifo"
   rm -f "$fifo"

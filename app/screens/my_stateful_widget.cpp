@@ -8,6 +8,7 @@
 
 #include "asset_image.h"
 #include "details_switch.h"
+#include "exit_routine.h"
 #include "log_box.h"
 #include "log_view.h"
 #include "scaled_down_text.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kImageWidth = 900;
 constexpr int kSideMargin = 24;
 constexpr double kContentAreaShare = 0.6;
-
-void exitRoutine() { tessel::exitProcess(0); }
 
 TextLabel* bodyText(const QString& text, QWidget* parent) {
   return new TextLabel(text, textFont(kBodyTextSize), parent);
@@ -175,7 +174,7 @@ void MyStatefulWidget::buildButtonRow() {
   row->addWidget(finish_);
   connect(back_, &QPushButton::clicked, controller_, &WizardController::onBackPressed);
   connect(next_, &QPushButton::clicked, controller_, &WizardController::onNextPressed);
-  connect(finish_, &QPushButton::clicked, this, &exitRoutine);
+  connect(finish_, &QPushButton::clicked, this, [] { exitRoutine(0); });
 }
 
 StepPage* MyStatefulWidget::currentPage() const {
@@ -259,7 +258,7 @@ void MyStatefulWidget::updateContentAreas() {
 }
 
 void MyStatefulWidget::openUnsupportedVersionDialog() {
-  if (!dialog_) dialog_ = new UnsupportedVersionDialog(&exitRoutine, this);
+  if (!dialog_) dialog_ = new UnsupportedVersionDialog([] { exitRoutine(0); }, this);
   dialog_->show();
   dialog_->raise();
   dialog_->activateWindow();

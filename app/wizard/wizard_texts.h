@@ -105,6 +105,12 @@ inline const QString kUnsupportedVersionTitle =
 inline const QString kUnsupportedVersionContent = QStringLiteral("アプリケーションを終了します。");
 inline const QString kOk = QStringLiteral("OK");
 
+// The notice of a second copy of the updater, which then ends.
+inline const QString kAlreadyRunningTitle =
+    QStringLiteral("Nemora01 Update Appはすでに起動しています。");
+inline const QString kAlreadyRunningContent =
+    QStringLiteral("起動中のウィンドウで操作を続けてください。");
+
 // The progress ring: its label above the step number, and its name for
 // assistive technology.
 inline const QString kRingLabel = QStringLiteral("STEP\n");

@@ -1,5 +1,6 @@
 // A working directory that another user could control is refused, by
-// staging and by decryptFile alike, and nothing is written through it.
+// staging, by decryptFile and by the lock of one running copy alike, and
+// nothing is written through it.
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,7 @@
 #include "decrypt_file.h"
 #include "file_cryptor.h"
 #include "payload_test_support.h"
+#include "run_lock.h"
 #include "stdout_capture.h"
 
 using namespace payload_test;
@@ -30,7 +32,7 @@ enum class Hostility {
   LinkedOutputFile,
 };
 
-enum class Operation { Staging, Decryption };
+enum class Operation { Staging, Decryption, Locking };
 
 const auto kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
@@ -106,18 +108,20 @@ void TestHostileWorkingDirectory::isRefused_data() {
     Hostility hostility;
     const char* refusal;
     const char* directory;
+    // The lock lies in the working directory itself.
+    bool concernsLock;
   } cases[] = {
       {"linked working directory", Hostility::LinkedWorkingDirectory, "it is a symbolic link",
-       "Nemora01FirmwareUpdater"},
+       "Nemora01FirmwareUpdater", true},
       {"linked uploader directory", Hostility::LinkedUploaderDirectory, "it is a symbolic link",
-       "Nemora01FirmwareUpdater/avrdude"},
+       "Nemora01FirmwareUpdater/avrdude", false},
       {"working directory of another owner", Hostility::ForeignWorkingDirectory,
-       "it is owned by another user", "Nemora01FirmwareUpdater"},
+       "it is owned by another user", "Nemora01FirmwareUpdater", true},
       {"world-writable working directory", Hostility::WorldWritableWorkingDirectory,
-       "it is writable by group or others", "Nemora01FirmwareUpdater"},
+       "it is writable by group or others", "Nemora01FirmwareUpdater", true},
       {"group-writable uploader directory", Hostility::GroupWritableUploaderDirectory,
-       "it is writable by group or others", "Nemora01FirmwareUpdater/avrdude"},
-      {"linked output file", Hostility::LinkedOutputFile, "", ""},
+       "it is writable by group or others", "Nemora01FirmwareUpdater/avrdude", false},
+      {"linked output file", Hostility::LinkedOutputFile, "", "", false},
   };
   for (const auto& c : cases) {
     QTest::addRow("%s, staging", c.name)
@@ -126,6 +130,11 @@ void TestHostileWorkingDirectory::isRefused_data() {
     QTest::addRow("%s, decryption", c.name)
         << c.hostility << Operation::Decryption << QString::fromUtf8(c.refusal)
         << QString::fromUtf8(c.directory);
+    if (c.concernsLock) {
+      QTest::addRow("%s, locking", c.name)
+          << c.hostility << Operation::Locking << QString::fromUtf8(c.refusal)
+          << QString::fromUtf8(c.directory);
+    }
   }
 }
 
@@ -190,17 +199,28 @@ void TestHostileWorkingDirectory::isRefused() {
   }
   const auto before = snapshot(temp_->path());
 
-  StdoutCapture capture;
-  QFuture<void> done =
-      operation == Operation::Staging
-          ? nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_)
-          : QFuture<void>(
-                nemora::decryptFile(layout_, payload, QStringLiteral("avrdude/avrdude.conf")));
-  const bool finished = waitFor(done);
-  capture.finish();
-  QVERIFY(finished);
-
-  const QString failure = failureOf(done);
+  QString failure;
+  if (operation == Operation::Locking) {
+    // The copy runs without the lock, as it would without staging; it says why.
+    StdoutCapture capture;
+    const nemora::RunLock lock(layout_);
+    QCOMPARE(lock.state(), nemora::RunLock::State::Unavailable);
+    const QStringList lines = capture.finish().debugLines();
+    QCOMPARE(lines.size(), 1);
+    const QString prefix = QStringLiteral("Running without the lock of one copy at a time: ");
+    QVERIFY2(lines[0].startsWith(prefix), qPrintable(lines[0]));
+    failure = lines[0].mid(prefix.size());
+  } else {
+    StdoutCapture capture;
+    QFuture<void> done = operation == Operation::Staging
+                             ? nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_)
+                             : QFuture<void>(nemora::decryptFile(
+                                   layout_, payload, QStringLiteral("avrdude/avrdude.conf")));
+    const bool finished = waitFor(done);
+    capture.finish();
+    QVERIFY(finished);
+    failure = failureOf(done);
+  }
   if (refusal.isEmpty()) {
     QVERIFY2(failure.contains(QStringLiteral("it is a symbolic link")), qPrintable(failure));
   } else {
