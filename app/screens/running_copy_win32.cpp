@@ -1,6 +1,7 @@
-#include <windows.h>
-
 #include "running_copy.h"
+
+// After Qt's headers, which windows.h's min and max macros would break.
+#include <windows.h>
 
 // On Windows the later copy does it all: it is the one the user just used, so
 // the system lets it hand the foreground to another program's window. The
