@@ -99,8 +99,10 @@ bool reach(const WizardDriver& wizard, const QDir& shots, int step) {
                  describe(placement.workArea)));
   }
   if (step > 0) return true;
-  say(QStringLiteral("walkthrough: work area %1, window %2")
-          .arg(describe(placement.workArea), describe(placement.window)));
+  say(QStringLiteral("walkthrough: work area %1, window %2, minimum %3x%4")
+          .arg(describe(placement.workArea), describe(placement.window))
+          .arg(placement.minimum.width())
+          .arg(placement.minimum.height()));
   const WizardDriver::Lettering lettering = wizard.lettering();
   say(QStringLiteral("walkthrough: font %1, %2 characters without a glyph")
           .arg(lettering.families.join(QStringLiteral(", ")))

@@ -138,6 +138,8 @@ WizardDriver::Placement WizardDriver::placement() const {
   Placement placement;
   placement.workArea = window_.screen()->availableGeometry();
   placement.window = window_.frameGeometry();
+  placement.minimum =
+      window_.minimumSize() + (window_.frameGeometry().size() - window_.geometry().size());
   walk(QAccessible::queryAccessibleInterface(&window_), [&](QAccessibleInterface* node) {
     if (node->role() != QAccessible::Button) return;
     if (auto* button = qobject_cast<QAbstractButton*>(node->object())) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -38,10 +39,12 @@ class WizardDriver {
   bool screenshot(const QString& path) const;
 
   // Where the window and its visible buttons lie on the screen, and the work
-  // area of that screen, all in the screen's coordinates.
+  // area of that screen, all in the screen's coordinates; and the smallest
+  // the window may be made, its frame included.
   struct Placement {
     QRect workArea;
     QRect window;
+    QSize minimum;
     QList<QRect> buttons;
     bool inside() const;
   };
