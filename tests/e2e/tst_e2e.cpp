@@ -258,6 +258,10 @@ class EndToEndTest : public QObject {
     if (exitCode == 0) {
       // Finish ended the walkthrough with 0; the device holds the firmware.
       QVERIFY(output.contains(QStringLiteral("walkthrough: step5 shown")));
+      // The copy let go of its lock on the way out.
+      QVERIFY(QFileInfo::exists(state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"))));
+      QVERIFY(!QFileInfo::exists(
+          state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/updater.lock"))));
       quint32 start = 0;
       const QByteArray firmware = firmwareImage(&start);
       QCOMPARE(start, 0x200u);
