@@ -2,13 +2,17 @@
 #include <QApplication>
 #include <memory>
 
+#include "already_running_page.h"
 #include "application_font.h"
 #include "diagnostics.h"
 #include "entry.h"
+#include "exit_routine.h"
 #include "my_app.h"
 #include "product_work.h"
-#include "uploader_layout.h"
+#include "run_lock.h"
+#include "running_copy.h"
 #include "tessel/app.h"
+#include "uploader_layout.h"
 #include "window_size/window_size_plugin.h"
 
 namespace {
@@ -21,12 +25,32 @@ void main() {
         .invokeMethod(method, arguments);
   };
   services.temporaryDirectory = tessel::temporaryDirectory;
-  services.runApp = [](const QString& tempDirPath) {
-    nemora::applyApplicationFont(*qApp);
+  // The lock that start-up tries: kept for the run by the wizard, or read by
+  // the notice for the copy that holds it.
+  auto lock = std::make_shared<std::unique_ptr<nemora::RunLock>>();
+  services.claimSingleRun = [lock](const QString& tempDirPath) {
+    *lock = std::make_unique<nemora::RunLock>(nemora::makeUploaderLayout(tempDirPath));
+    return (*lock)->state() != nemora::RunLock::State::HeldElsewhere;
+  };
+  services.runApp = [lock](const QString& tempDirPath) {
     const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
-    tessel::runApp(std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
-                                                   nemora::makeUploaderLayout(tempDirPath),
-                                                   bundle));
+    nemora::applyApplicationFont(*qApp, bundle);
+    nemora::keepRunLockUntilExit(std::move(*lock));
+    nemora::UploaderLayout layout = nemora::makeUploaderLayout(tempDirPath);
+    const QString workingDirectory = layout.workingDirectory;
+    auto root = std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
+                                                std::move(layout), bundle);
+    nemora::answerLaterCopies(*root, workingDirectory);
+    tessel::runApp(std::move(root));
+  };
+  services.runAlreadyRunning = [lock](const QString& tempDirPath) {
+    nemora::applyApplicationFont(*qApp, tessel::AssetBundle::fromEngine());
+    const qint64 holder = (*lock)->holder();
+    const QString workingDirectory = nemora::makeUploaderLayout(tempDirPath).workingDirectory;
+    tessel::runApp(std::make_unique<nemora::AlreadyRunningPage>([holder, workingDirectory] {
+      nemora::bringRunningCopyForward(holder, workingDirectory);
+      nemora::exitRoutine(0);
+    }));
   };
   nemora::runMain(services).onFailed(
       [] { nemora::reportUnhandledError(QStringLiteral("start-up"), std::current_exception()); });

@@ -2,6 +2,7 @@
 
 #include "asset_staging.h"
 #include "flashing_job.h"
+#include "serial_access.h"
 #include "serial_ports.h"
 #include "version_gate.h"
 
@@ -16,6 +17,12 @@ bool ProductWork::isFirmwareVersionSupported() { return nemora::isFirmwareVersio
 QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
 
 void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
+
+bool ProductWork::userLacksSerialPortAccess() { return nemora::userLacksSerialPortAccess(); }
+
+bool ProductWork::logShowsPortAccessDenied(const QString& log) {
+  return logShowsSerialPortAccessDenied(log);
+}
 
 std::unique_ptr<UploadJob> ProductWork::makeUploadJob(const UploaderLayout& layout,
                                                       const std::optional<QString>& devicePort,

@@ -8,6 +8,7 @@
 
 #include "asset_image.h"
 #include "details_switch.h"
+#include "exit_routine.h"
 #include "log_box.h"
 #include "log_view.h"
 #include "scaled_down_text.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kImageWidth = 900;
 constexpr int kSideMargin = 24;
 constexpr double kContentAreaShare = 0.6;
-
-void exitRoutine() { tessel::exitProcess(0); }
 
 TextLabel* bodyText(const QString& text, QWidget* parent) {
   return new TextLabel(text, textFont(kBodyTextSize), parent);
@@ -113,6 +112,8 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->body()->addWidget(bodyText(texts::kConnectCable, parent));
     page->body()->addWidget(image(texts::kCableToDevice, 300, parent), 0, Qt::AlignHCenter);
     page->body()->addWidget(bodyText(texts::kConnectDone, parent));
+    connectionAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
+    page->body()->addWidget(connectionAccessHint_);
     page->finishBody();
   }
   {
@@ -129,8 +130,10 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     QWidget* parent = page->body()->parentWidget();
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
+    writeAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
+    page->body()->addWidget(writeAccessHint_);
 
     auto* detailsRow = new QHBoxLayout;
     auto* detailsLabel = bodyText(texts::kDetails, parent);
@@ -171,7 +174,7 @@ void MyStatefulWidget::buildButtonRow() {
   row->addWidget(finish_);
   connect(back_, &QPushButton::clicked, controller_, &WizardController::onBackPressed);
   connect(next_, &QPushButton::clicked, controller_, &WizardController::onNextPressed);
-  connect(finish_, &QPushButton::clicked, this, &exitRoutine);
+  connect(finish_, &QPushButton::clicked, this, [] { exitRoutine(0); });
 }
 
 StepPage* MyStatefulWidget::currentPage() const {
@@ -212,6 +215,8 @@ void MyStatefulWidget::redraw() {
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
+  writeAccessHint_->setVisible(writeFailed && s.portAccessDenied);
+  connectionAccessHint_->setVisible(s.serialPortAccessMissing);
 
   switch_->setChecked(s.showDetails);
   logBox_->setBoxHeight(writeFailed ? 200 : 270);
@@ -253,7 +258,7 @@ void MyStatefulWidget::updateContentAreas() {
 }
 
 void MyStatefulWidget::openUnsupportedVersionDialog() {
-  if (!dialog_) dialog_ = new UnsupportedVersionDialog(&exitRoutine, this);
+  if (!dialog_) dialog_ = new UnsupportedVersionDialog([] { exitRoutine(0); }, this);
   dialog_->show();
   dialog_->raise();
   dialog_->activateWindow();

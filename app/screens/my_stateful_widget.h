@@ -69,6 +69,8 @@ class MyStatefulWidget : public QWidget {
   TextLabel* detectionText_ = nullptr;
   TextLabel* writeMessage_ = nullptr;
   TextLabel* writeFailedText_ = nullptr;
+  TextLabel* connectionAccessHint_ = nullptr;
+  TextLabel* writeAccessHint_ = nullptr;
   DetailsSwitch* switch_ = nullptr;
   LogBox* logBox_ = nullptr;
   QWidget* buttonRow_ = nullptr;

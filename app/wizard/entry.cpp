@@ -30,9 +30,16 @@ QFuture<void> runMain(const EntryServices& services) {
   // -1 stands for an unbounded extent.
   send(QStringLiteral("setWindowMaximumSize"), QVariantList{-1.0, -1.0});
 
-  const auto runApp = services.runApp;
-  return services.temporaryDirectory().then(QtFuture::Launch::Sync,
-                                            [runApp](const QString& path) { runApp(path); });
+  return services.temporaryDirectory().then(
+      QtFuture::Launch::Sync,
+      [claim = services.claimSingleRun, runApp = services.runApp,
+       runAlreadyRunning = services.runAlreadyRunning](const QString& path) {
+        if (claim(path)) {
+          runApp(path);
+        } else {
+          runAlreadyRunning(path);
+        }
+      });
 }
 
 }  // namespace nemora

@@ -15,12 +15,20 @@ struct EntryServices {
   std::function<QFuture<QVariant>(const QString& method, const QVariant& arguments)>
       sendWindowRequest;
   std::function<QFuture<QString>()> temporaryDirectory;
+  // Takes the lock that lets one copy of the updater run at a time, in the
+  // working directory below the temporary directory. False when another copy
+  // that still runs holds it.
+  std::function<bool(const QString& tempDirPath)> claimSingleRun;
   // Runs the root view for the temporary directory that start-up found.
   std::function<void(const QString& tempDirPath)> runApp;
+  // Runs, in place of the wizard, the notice that another copy is running.
+  std::function<void(const QString& tempDirPath)> runAlreadyRunning;
 };
 
 // Sets the window's title, frame and size limits without waiting, asks for
-// the temporary directory, then runs the root view with it.
+// the temporary directory, takes the lock of one running copy, then runs the
+// root view with it: the wizard, or the notice when another copy runs. The
+// lock comes before the wizard and so before anything is staged.
 // Completes once the root view has been handed over; fails when the
 // temporary directory cannot be had, and the wizard is then never shown.
 QFuture<void> runMain(const EntryServices& services);

@@ -143,6 +143,7 @@ void WizardController::nextAction() {
       setState([](WizardState& s) {
         s.uploadLog.clear();
         s.uploadReturnCode.reset();
+        s.portAccessDenied = false;
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
         s.backEnabled = false;
@@ -172,6 +173,9 @@ void WizardController::recordPortsBefore() {
   setState([this](WizardState& s) {
     s.progressRatio = 0.3;
     s.portsBefore = work_->listPortNames();
+    // The connection step, where the cable goes into the device, comes
+    // next: it tells a user who may not use the port before they plug in.
+    s.serialPortAccessMissing = work_->userLacksSerialPortAccess();
   });
 }
 
@@ -246,8 +250,11 @@ void WizardController::uploadFinished(const UploadResult& result) {
       break;
     default: {
       const int code = result.exitCode.value_or(-1);
-      setState([&result, code](WizardState& s) {
+      const bool accessDenied = result.outcome == UploadOutcome::ExitedWithError &&
+                                work_->logShowsPortAccessDenied(state_.uploadLog);
+      setState([&result, code, accessDenied](WizardState& s) {
         s.uploadReturnCode = code;
+        s.portAccessDenied = accessDenied;
         s.uploadLog += texts::kReturnCodeLine + QString::number(code);
         s.writeHeaderText = texts::kWriteDone;
         s.writeMessage = texts::kWriteDoneMessage;

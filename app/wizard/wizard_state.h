@@ -24,6 +24,12 @@ struct WizardState {
   QString uploadLog;
   // The uploader's exit code; none while the write runs or when none came.
   std::optional<int> uploadReturnCode;
+  // The user lacks the right to use serial ports: the connection step says
+  // how to get it, before the device is plugged in.
+  bool serialPortAccessMissing = false;
+  // The uploader could not open the port for want of that right: the fixed
+  // failure view says the same.
+  bool portAccessDenied = false;
 };
 
 }  // namespace nemora

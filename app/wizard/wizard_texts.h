@@ -54,6 +54,13 @@ inline const QString kWriteFailedText = QStringLiteral(
     "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んでください。");
 inline const QString kDetails = QStringLiteral("詳細表示");
 
+// Linux only: the user may not use serial ports. Shown at the connection
+// step, before the device is plugged in, and under the fixed failure text
+// when the uploader could not open the port for that reason.
+inline const QString kSerialPortAccessHint = QStringLiteral(
+    "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo usermod -aG dialout "
+    "$USER」を実行し、一度ログアウトしてから再度ログインしてください。");
+
 inline const QString kDoneHeader = QStringLiteral("完了");
 inline const QString kDoneMessage = QStringLiteral("ファームウェアのアップデートが完了しました！");
 inline const QString kDoneText = QStringLiteral(
@@ -110,6 +117,12 @@ inline const QString kUnsupportedVersionTitle =
     QStringLiteral("非対応のファームウェアバージョンです。");
 inline const QString kUnsupportedVersionContent = QStringLiteral("アプリケーションを終了します。");
 inline const QString kOk = QStringLiteral("OK");
+
+// The notice of a second copy of the updater, which then ends.
+inline const QString kAlreadyRunningTitle =
+    QStringLiteral("Nemora01 Update Appはすでに起動しています。");
+inline const QString kAlreadyRunningContent =
+    QStringLiteral("起動中のウィンドウで操作を続けてください。");
 
 // The progress ring: its label above the step number, and its name for
 // assistive technology.

@@ -31,6 +31,7 @@ struct Recorder {
   std::optional<QString> tempDirAtRunApp;
   bool failWindowRequests = false;
   bool failTemporaryDirectory = false;
+  bool anotherCopyRuns = false;
 
   nemora::EntryServices services() {
     nemora::EntryServices s;
@@ -45,9 +46,16 @@ struct Recorder {
       return failTemporaryDirectory ? failed<QString>("Unable to get temporary directory")
                                     : ready(QStringLiteral("/tmp/nemora-entry"));
     };
+    s.claimSingleRun = [this](const QString& tempDirPath) {
+      events << QStringLiteral("claimSingleRun ") + tempDirPath;
+      return !anotherCopyRuns;
+    };
     s.runApp = [this](const QString& tempDirPath) {
       events << QStringLiteral("runApp");
       tempDirAtRunApp = tempDirPath;
+    };
+    s.runAlreadyRunning = [this](const QString& tempDirPath) {
+      events << QStringLiteral("runAlreadyRunning ") + tempDirPath;
     };
     return s;
   }
@@ -65,7 +73,8 @@ class EntryTest : public QObject {
     QTRY_VERIFY(done.isFinished());
     QCOMPARE(recorder.events,
              (QStringList{"init", "setWindowTitle", "setWindowFrame", "setWindowMinimumSize",
-                          "setWindowMaximumSize", "temporaryDirectory", "runApp"}));
+                          "setWindowMaximumSize", "temporaryDirectory",
+                          "claimSingleRun /tmp/nemora-entry", "runApp"}));
     const QList<QPair<QString, QVariant>> expected{
         {"setWindowTitle", QStringLiteral("Nemora01 Update App ver.1.0.0")},
         {"setWindowFrame", QVariantList{200.0, 100.0, 900.0, 750.0}},
@@ -74,6 +83,17 @@ class EntryTest : public QObject {
     };
     QCOMPARE(recorder.requests, expected);
     QCOMPARE(recorder.tempDirAtRunApp, std::optional<QString>(QStringLiteral("/tmp/nemora-entry")));
+  }
+
+  void anotherRunningCopyMeansTheNoticeInsteadOfTheWizard() {
+    Recorder recorder;
+    recorder.anotherCopyRuns = true;
+    QFuture<void> done = nemora::runMain(recorder.services());
+    QTRY_VERIFY(done.isFinished());
+    QCOMPARE(recorder.events.mid(5),
+             (QStringList{"temporaryDirectory", "claimSingleRun /tmp/nemora-entry",
+                          "runAlreadyRunning /tmp/nemora-entry"}));
+    QVERIFY(!recorder.tempDirAtRunApp);
   }
 
   void failedWindowRequestsAreReportedAndStartUpGoesOn() {
@@ -92,6 +112,7 @@ class EntryTest : public QObject {
     QFuture<void> done = nemora::runMain(recorder.services());
     QTRY_VERIFY(done.isFinished());
     QVERIFY(!recorder.events.contains(QStringLiteral("runApp")));
+    QVERIFY(!recorder.events.join(u' ').contains(QStringLiteral("claimSingleRun")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, done.waitForFinished());
     QVERIFY(!recorder.tempDirAtRunApp);
   }

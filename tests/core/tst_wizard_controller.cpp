@@ -41,6 +41,8 @@ class FakeWork : public nemora::WizardWork {
   // The promises of unfinished stagings, oldest first.
   std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
   StagingRecord uploadRecord;
+  bool lacksPortAccess = false;
+  QString deniedPhrase = QStringLiteral("Permission denied");
   QPointer<FakeUploadJob> job;
 
   QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
@@ -69,6 +71,14 @@ class FakeWork : public nemora::WizardWork {
     return portsNow;
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
+  bool userLacksSerialPortAccess() override {
+    calls << QStringLiteral("userLacksSerialPortAccess");
+    return lacksPortAccess;
+  }
+  bool logShowsPortAccessDenied(const QString& log) override {
+    calls << QStringLiteral("logShowsPortAccessDenied");
+    return log.contains(deniedPhrase);
+  }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
                                            const std::optional<QString>& devicePort,
                                            const StagingRecord& staged) override {
@@ -142,7 +152,9 @@ class WizardControllerTest : public QObject {
     QTest::newRow("next 0, unsupported")
         << 0 << "next" << true << none << staging << 1
         << 0.2 << header << message << false << false << false;
-    QTest::newRow("next 1") << 1 << "next" << false << twoPorts << listing << 2 << 0.3
+    QTest::newRow("next 1") << 1 << "next" << false << twoPorts
+                            << (listing + QStringList{QStringLiteral("userLacksSerialPortAccess")})
+                            << 2 << 0.3
                             << header << message << false << false << false;
     QTest::newRow("next 2, found")
         << 2 << "next" << false << twoPorts
@@ -392,6 +404,78 @@ class WizardControllerTest : public QObject {
     QCOMPARE(wizard.state().currentStep, Step::Connection);
     QCOMPARE(wizard.state().portsBefore, fake.portsNow);
     QCOMPARE(fake.calls.count(QStringLiteral("listPortNames")), 2);
+  }
+
+  void connectionStepKnowsWhetherTheUserLacksPortAccess_data() {
+    QTest::addColumn<bool>("lacksAccess");
+    QTest::newRow("a user outside the serial devices' group") << true;
+    QTest::newRow("a user who may use serial ports") << false;
+  }
+
+  void connectionStepKnowsWhetherTheUserLacksPortAccess() {
+    QFETCH(bool, lacksAccess);
+    Wizard w;
+    w.work->lacksPortAccess = lacksAccess;
+    StdoutCapture out;
+    w.controller.onNextPressed();
+    QVERIFY(!w.controller.state().serialPortAccessMissing);
+    w.controller.onNextPressed();
+    QCOMPARE(w.controller.state().currentStep, Step::Connection);
+    QCOMPARE(w.controller.state().serialPortAccessMissing, lacksAccess);
+
+    // Asked again on the next pass: the user may have joined the group.
+    w.controller.onBackPressed();
+    w.work->lacksPortAccess = !lacksAccess;
+    w.controller.onNextPressed();
+    w.controller.onNextPressed();
+    QCOMPARE(w.controller.state().serialPortAccessMissing, !lacksAccess);
+  }
+
+  void uploaderThatMayNotOpenThePort_data() {
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("denied");
+
+    const QString denied = QStringLiteral(
+        "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Permission denied\n");
+    const QString busy = QStringLiteral(
+        "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Device or resource busy\n");
+    const int exited = static_cast<int>(nemora::UploadOutcome::ExitedWithError);
+    QTest::newRow("the failure view, permission denied") << denied << exited << 1 << true << true;
+    QTest::newRow("the failure view, another reason") << busy << exited << 1 << true << false;
+    // Only the fixed failure view carries the hint.
+    QTest::newRow("exit 0 with an error in the log")
+        << denied << static_cast<int>(nemora::UploadOutcome::ErrorInLog) << 0 << false << false;
+    QTest::newRow("success") << QStringLiteral("avrdude done.  Thank you.\n")
+                             << static_cast<int>(nemora::UploadOutcome::Succeeded) << 0 << false
+                             << false;
+  }
+
+  void uploaderThatMayNotOpenThePort() {
+    QFETCH(QString, log);
+    QFETCH(int, outcome);
+    QFETCH(int, exitCode);
+    QFETCH(bool, asked);
+    QFETCH(bool, denied);
+
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([](WizardState& s) {
+      s = busyState(3);
+      s.portAccessDenied = true;  // from an earlier write
+    });
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QVERIFY(!wizard.state().portAccessDenied);
+    QVERIFY(w.work->job);
+    emit w.work->job->logAppended(log);
+    emit w.work->job->finished({static_cast<nemora::UploadOutcome>(outcome), exitCode});
+
+    QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortAccessDenied")), asked);
+    QCOMPARE(wizard.state().portAccessDenied, denied);
+    QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
   }
 
   void stepTitlesCannotBeTapped() {

@@ -1,13 +1,18 @@
 // The simulated Nemora01 must be a faithful stand-in for the device, so it is checked against the
 // real uploader with the updater's own command line. Linux only, like the simulator.
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include "serial_access.h"
 
 namespace {
 
@@ -115,13 +120,16 @@ class DeviceSimTest : public QObject {
   void uploaderOutcome_data();
   void uploaderOutcome();
   void vanishingDeviceLeavesUploaderHanging();
+  void portTheUserMayNotOpen();
   void cableTogglesPortLine_data();
   void cableTogglesPortLine();
 
  private:
   // Starts the uploader with the updater's command line in the work folder.
+  // The uploader runs as another user when asUser names one.
   std::unique_ptr<QProcess> startUploader(const QString& port, bool preloadShim,
-                                          const QStringList& extraArguments = {});
+                                          const QStringList& extraArguments = {},
+                                          const QStringList& asUser = {});
 
   QString avrdude_;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -141,16 +149,24 @@ void DeviceSimTest::init() {
 }
 
 std::unique_ptr<QProcess> DeviceSimTest::startUploader(const QString& port, bool preloadShim,
-                                                       const QStringList& extraArguments) {
+                                                       const QStringList& extraArguments,
+                                                       const QStringList& asUser) {
   auto uploader = std::make_unique<QProcess>();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   if (preloadShim) environment.insert("LD_PRELOAD", NEMORA_MODEM_SHIM);
   uploader->setProcessEnvironment(environment);
   uploader->setWorkingDirectory(dir_->path());
   uploader->setProcessChannelMode(QProcess::MergedChannels);
-  uploader->start(avrdude_, QStringList{"-Cavrdude.conf", "-v", "-V", "-patmega3208", "-carduino",
-                                        "-P" + port, "-b115200", "-D", "-Uflash:w:firmware.hex:i"} +
-                                extraArguments);
+  const QStringList arguments =
+      QStringList{"-Cavrdude.conf", "-v",        "-V",
+                  "-patmega3208",   "-carduino", "-P" + port,
+                  "-b115200",       "-D",        "-Uflash:w:firmware.hex:i"} +
+      extraArguments;
+  if (asUser.isEmpty()) {
+    uploader->start(avrdude_, arguments);
+  } else {
+    uploader->start(asUser.first(), asUser.mid(1) + QStringList{avrdude_} + arguments);
+  }
   return uploader;
 }
 
@@ -239,6 +255,34 @@ void DeviceSimTest::vanishingDeviceLeavesUploaderHanging() {
   simulator.terminate();
   QCOMPARE(simulator.exitCode(), 0);
   QCOMPARE(readFile(simulator.imagePath()), expectedImage(2));
+}
+
+// A port whose device node the user may not open, as a serial device is for
+// a user outside its group: the uploader says so in the words that the wizard
+// looks for. Root may open any node, so as root the uploader runs as nobody.
+void DeviceSimTest::portTheUserMayNotOpen() {
+  QStringList asUser;
+  if (::geteuid() == 0) {
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (setpriv.isEmpty() || !nobody) QSKIP("runs as root, without setpriv or a user nobody");
+    asUser = {setpriv, QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+              QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups"};
+    // The uploader reads its configuration and the firmware from here.
+    QVERIFY(QFile::setPermissions(
+        dir_->path(), QFile::permissions(dir_->path()) | QFile::ReadOther | QFile::ExeOther));
+  }
+  Simulator simulator(*dir_, {});
+  QVERIFY2(simulator.waitForReport("port /dev/pts/"), simulator.output().constData());
+  const QString node = QFileInfo(simulator.linkPath()).symLinkTarget();
+  QVERIFY(QFile::setPermissions(node, QFileDevice::Permissions()));
+
+  auto uploader = startUploader(simulator.linkPath(), true, {}, asUser);
+  QVERIFY(uploader->waitForFinished(kUploaderTimeoutMs));
+  const QString log = QString::fromLocal8Bit(uploader->readAll());
+  QCOMPARE(uploader->exitCode(), 1);
+  QVERIFY2(log.contains("Permission denied"), qPrintable(log));
+  QVERIFY2(nemora::logShowsSerialPortAccessDenied(log), qPrintable(log));
 }
 
 void DeviceSimTest::cableTogglesPortLine_data() {

@@ -1,8 +1,12 @@
 // The whole update, end to end: the installed updater, the real avrdude and
 // the simulated Nemora01, driven through the real buttons by the walkthrough.
+// And one running copy at a time: a second copy, and a copy after one that
+// was killed.
 #include <sys/types.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,12 +14,94 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 namespace {
 
 const QString kTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QString kInstalled = QStringLiteral(NEMORA_E2E_INSTALL_DIR);
+const QString kWalkthrough = kTools + QStringLiteral("/nemora_walkthrough");
+
+// The ids of the display's top-level windows, as xwininfo lists them: the top
+// one first.
+QList<qulonglong> stackingOrder() {
+  QProcess xwininfo;
+  xwininfo.start(QStringLiteral("xwininfo"),
+                 {QStringLiteral("-root"), QStringLiteral("-children")});
+  xwininfo.waitForFinished(10000);
+  QList<qulonglong> windows;
+  static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+  for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
+    if (const QRegularExpressionMatch match = child.match(line); match.hasMatch()) {
+      windows << match.captured(1).toULongLong(nullptr, 16);
+    }
+  }
+  return windows;
+}
+
+// The visible top-level window of a process, by the process id that Qt
+// gives its windows.
+std::optional<qulonglong> windowOf(qint64 pid) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid)});
+  xdotool.waitForFinished(10000);
+  bool ok = false;
+  const qulonglong id =
+      QString::fromUtf8(xdotool.readAllStandardOutput()).section(u'\n', 0, 0).toULongLong(&ok);
+  return ok ? std::optional<qulonglong>(id) : std::nullopt;
+}
+
+// Every file below the folder with a digest of its bytes.
+QMap<QString, QByteArray> digests(const QString& folder) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    files.insert(file.fileName(),
+                 QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+  }
+  return files;
+}
+
+// A copy of the updater run by the walkthrough in one of its modes, with its
+// temporary directory in state; its output is kept as it arrives.
+class Copy {
+ public:
+  Copy(const QTemporaryDir& state, const QStringList& mode, const QString& shots) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), state.filePath(QStringLiteral("tmp")));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process_, &QProcess::readyRead,
+                     [this] { output_ += QString::fromUtf8(process_.readAll()); });
+    process_.start(kWalkthrough, mode + QStringList{kInstalled, state.filePath(shots)});
+  }
+  ~Copy() { end(); }
+
+  // Whether the output, from its character `from` on, comes to say text in
+  // time.
+  bool says(const QString& text, qsizetype from = 0, int timeoutMs = 30000) {
+    return QTest::qWaitFor([&] { return output_.indexOf(text, from) >= 0; }, timeoutMs);
+  }
+  // Kills the copy, which has no chance to let go of anything.
+  void end() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
+  QProcess& process() { return process_; }
+  const QString& output() const { return output_; }
+
+ private:
+  QProcess process_;
+  QString output_;
+};
 
 // What the updater, the uploader and the simulated device need, with their
 // files in the folder state.
@@ -113,6 +199,7 @@ class EndToEndTest : public QObject {
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("logTexts");
+    QTest::addColumn<QStringList>("environment");
 
     const QString failure = QStringLiteral("ファームウェアの書き込みに失敗しました");
     QTest::newRow("success") << QStringList() << 0 << "Next enabled, Back disabled"
@@ -121,31 +208,44 @@ class EndToEndTest : public QObject {
                                                 "ファームウェアの書き込みが正しく終了しました。")}
                              << QStringList{QStringLiteral("avrdude: Version"),
                                             QStringLiteral("Writing"),
-                                            QStringLiteral("\nReturn Code:0")};
+                                            QStringLiteral("\nReturn Code:0")}
+                             << QStringList();
+    // The program carries its Japanese font: a system without any still
+    // shows every character.
+    QTest::newRow("success without an installed Japanese font")
+        << QStringList() << 0 << "Next enabled, Back disabled"
+        << QStringList{QStringLiteral("書き込み完了")}
+        << QStringList{QStringLiteral("\nReturn Code:0")}
+        << QStringList{QStringLiteral("FONTCONFIG_FILE=") +
+                       QStringLiteral(NEMORA_E2E_NO_JAPANESE_FONTS)};
     QTest::newRow("old uploader protocol")
         << QStringList{QStringLiteral("--wrong-sync-on-leave")} << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("古いavrdudeのバージョンです。戻るボタンを押下しはじ"
                                                "めからやり直してください。")}
         << QStringList{QStringLiteral("protocol expects sync byte 0x14 but got 0x6d"),
-                       QStringLiteral("\nReturn Code:0")};
+                       QStringLiteral("\nReturn Code:0")}
+        << QStringList();
     QTest::newRow("write fails part-way")
         << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("書き込み中にエラーが発生しました。戻るボタンを押下"
                                                "しはじめからやり直してください。")}
-        << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")};
+        << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
+        << QStringList();
     QTest::newRow("silent device")
         << QStringList{QStringLiteral("--silent")} << 1 << "Next disabled, Back enabled"
         << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
         << QStringList{QStringLiteral("programmer is not responding"),
-                       QStringLiteral("\nReturn Code:1")};
+                       QStringLiteral("\nReturn Code:1")}
+        << QStringList();
     QTest::newRow("device vanishes")
         << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << 1
         << "Next disabled, Back enabled"
         << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
         << QStringList{QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。"),
-                       QStringLiteral("\nReturn Code:-1")};
+                       QStringLiteral("\nReturn Code:-1")}
+        << QStringList();
   }
 
   void update() {
@@ -154,9 +254,13 @@ class EndToEndTest : public QObject {
     QFETCH(QString, buttons);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, logTexts);
+    QFETCH(QStringList, environment);
 
     QTemporaryDir state;
-    const QProcessEnvironment env = environmentIn(state);
+    QProcessEnvironment env = environmentIn(state);
+    for (const QString& setting : environment) {
+      env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    }
     QProcess device;
     QVERIFY(startDevice(device, env, state, simulator));
 
@@ -173,6 +277,17 @@ class EndToEndTest : public QObject {
 
     QVERIFY2(walkthrough.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("walkthrough: ") + buttons), qPrintable(output));
+    // Every step, its buttons included, is within reach on the screen.
+    QVERIFY2(output.contains(QStringLiteral("walkthrough: step4 lies inside the work area")),
+             qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("reaches outside")), qPrintable(output));
+    const QString placement = qEnvironmentVariable("NEMORA_E2E_EXPECTED_PLACEMENT");
+    if (!placement.isEmpty()) {
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: ") + placement), qPrintable(output));
+    }
+    QVERIFY2(output.contains(
+                 QStringLiteral("walkthrough: font IPAexGothic, 0 characters without a glyph")),
+             qPrintable(output));
     for (const QString& text : texts) {
       QVERIFY2(output.contains(QStringLiteral("step4 text: ") + text + u'\n'), qPrintable(text));
     }
@@ -184,6 +299,10 @@ class EndToEndTest : public QObject {
     if (exitCode == 0) {
       // Finish ended the walkthrough with 0; the device holds the firmware.
       QVERIFY(output.contains(QStringLiteral("walkthrough: step5 shown")));
+      // The copy let go of its lock on the way out.
+      QVERIFY(QFileInfo::exists(state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"))));
+      QVERIFY(!QFileInfo::exists(
+          state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/updater.lock"))));
       quint32 start = 0;
       const QByteArray firmware = firmwareImage(&start);
       QCOMPARE(start, 0x200u);
@@ -249,7 +368,79 @@ class EndToEndTest : public QObject {
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
   }
+
+  void secondCopyLeavesTheFirstAlone() {
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
+    const QString working = state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"));
+    // At step 1 the first copy has staged its uploader and payloads.
+    Copy first(state, {QStringLiteral("--stay-at"), QStringLiteral("1")}, QStringLiteral("first"));
+    QVERIFY2(first.says(QStringLiteral("walkthrough: staying at step1")),
+             qPrintable(first.output()));
+    const QStringList staged{QStringLiteral("/avrdude/avrdude"),
+                             QStringLiteral("/avrdude/Nemora01_V1100.enc"),
+                             QStringLiteral("/avrdude/avrdude.enc")};
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(staged.begin(), staged.end(),
+                    [&](const QString& name) { return QFileInfo::exists(working + name); }),
+        20000);
+    QTest::qWait(500);  // the last file's bytes
+    const QMap<QString, QByteArray> before = digests(working);
+    QVERIFY(before.contains(working + QStringLiteral("/updater.lock")));
+
+    // Another program's window over the first copy's, as a user's desktop
+    // has them.
+    const std::optional<qulonglong> firstWindow = windowOf(first.process().processId());
+    QVERIFY(firstWindow);
+    QWidget cover;
+    cover.setGeometry(150, 50, 1000, 850);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    const auto above = [&] {
+      const QList<qulonglong> order = stackingOrder();
+      const qsizetype coverAt = order.indexOf(static_cast<qulonglong>(cover.winId()));
+      return coverAt >= 0 && order.indexOf(*firstWindow) < coverAt;
+    };
+    QVERIFY(!above());
+
+    Copy second(state, {QStringLiteral("--notice")}, QStringLiteral("second"));
+    QVERIFY(second.process().waitForFinished(60000));
+    QVERIFY2(
+        second.process().exitStatus() == QProcess::NormalExit && second.process().exitCode() == 0,
+        qPrintable(second.output()));
+    for (const QString& text :
+         {QStringLiteral("Nemora01 Update Appはすでに起動しています。"),
+          QStringLiteral("起動中のウィンドウで操作を続けてください。"), QStringLiteral("OK")}) {
+      QVERIFY2(second.output().contains(QStringLiteral("notice text: ") + text + u'\n'),
+               qPrintable(second.output()));
+    }
+    QVERIFY(!second.output().contains(QStringLiteral("step0 shown")));
+
+    QCOMPARE(digests(working), before);
+    QCOMPARE(first.process().state(), QProcess::Running);
+    // OK brought the first copy's window forward, over the other program's.
+    QTRY_VERIFY(above());
+  }
+
+  void killedCopyDoesNotBlockTheNext() {
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
+    const QString lock = state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/updater.lock"));
+    {
+      Copy killed(state, {QStringLiteral("--stay-at"), QStringLiteral("0")},
+                  QStringLiteral("killed"));
+      QVERIFY2(killed.says(QStringLiteral("walkthrough: staying at step0")),
+               qPrintable(killed.output()));
+      killed.end();
+      QCOMPARE(killed.process().exitStatus(), QProcess::CrashExit);
+    }
+    QVERIFY(QFileInfo::exists(lock));
+
+    Copy next(state, {QStringLiteral("--stay-at"), QStringLiteral("1")}, QStringLiteral("next"));
+    QVERIFY2(next.says(QStringLiteral("walkthrough: staying at step1")), qPrintable(next.output()));
+    QVERIFY(!next.output().contains(QStringLiteral("notice")));
+  }
 };
 
-QTEST_GUILESS_MAIN(EndToEndTest)
+QTEST_MAIN(EndToEndTest)
 #include "tst_e2e.moc"

@@ -126,6 +126,8 @@ class JobWork : public nemora::WizardWork {
     return hasPort_ && listings_++ > 0 ? QStringList{kPort} : QStringList();
   }
   void probePort(const QString&) override {}
+  bool userLacksSerialPortAccess() override { return false; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout& layout,
                                                    const std::optional<QString>& devicePort,
                                                    const nemora::StagingRecord& record) override {

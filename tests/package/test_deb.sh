@@ -132,14 +132,14 @@ xcb_plugin_in_depends() {
   [ -n "$owner" ] && grep -qx "$owner" "$work/depends"
 }
 check "Depends covers Qt's X11 platform plug-in" xcb_plugin_in_depends
-japanese_font_in_depends() {
-  local font
-  while IFS= read -r font; do
-    grep -qx "$(owner_of "$font")" "$work/depends" && return 0
-  done < <(fc-list :lang=ja file | sed 's/: *$//')
-  return 1
+# No font package in Depends: the delivered folder carries the Japanese font
+# of the screens, with the licence that must go along with it.
+fonts=$unpacked/opt/$name/data/tessel_assets/assets/fonts
+carries_japanese_font() {
+  [ -s "$fonts/ipaexg-license.txt" ] || { say "no licence beside the font"; return 1; }
+  fc-query --format '%{lang}\n' "$fonts/ipaexg.ttf" | tr '|' '\n' | grep -qx ja
 }
-check "Depends names a font with Japanese glyphs" japanese_font_in_depends
+check "the package carries a font with Japanese glyphs and its licence" carries_japanese_font
 
 # ---- installed ----------------------------------------------------------------
 sudo=""

@@ -1,5 +1,6 @@
 // A working directory that another user could control is refused, by
-// staging and by decryptFile alike, and nothing is written through it.
+// staging, by decryptFile and by the lock of one running copy alike, and
+// nothing is written through it.
 // Whatever lies at an output's name in our own directory is replaced, never
 // opened: nothing outside the folder changes and nothing blocks.
 
@@ -21,6 +22,7 @@
 #include "decrypt_file.h"
 #include "file_cryptor.h"
 #include "payload_test_support.h"
+#include "run_lock.h"
 #include "stdout_capture.h"
 
 using namespace payload_test;
@@ -36,7 +38,7 @@ enum class Hostility {
   GroupWritableUploaderDirectory,
 };
 
-enum class Operation { Staging, Decryption };
+enum class Operation { Staging, Decryption, Locking };
 
 // What lies at an output's name before the operation.
 enum class Planted {
@@ -129,17 +131,19 @@ void TestHostileWorkingDirectory::isRefused_data() {
     Hostility hostility;
     const char* refusal;
     const char* directory;
+    // The lock lies in the working directory itself.
+    bool concernsLock;
   } cases[] = {
       {"linked working directory", Hostility::LinkedWorkingDirectory, "it is a symbolic link",
-       "Nemora01FirmwareUpdater"},
+       "Nemora01FirmwareUpdater", true},
       {"linked uploader directory", Hostility::LinkedUploaderDirectory, "it is a symbolic link",
-       "Nemora01FirmwareUpdater/avrdude"},
+       "Nemora01FirmwareUpdater/avrdude", false},
       {"working directory of another owner", Hostility::ForeignWorkingDirectory,
-       "it is owned by another user", "Nemora01FirmwareUpdater"},
+       "it is owned by another user", "Nemora01FirmwareUpdater", true},
       {"world-writable working directory", Hostility::WorldWritableWorkingDirectory,
-       "it is writable by group or others", "Nemora01FirmwareUpdater"},
+       "it is writable by group or others", "Nemora01FirmwareUpdater", true},
       {"group-writable uploader directory", Hostility::GroupWritableUploaderDirectory,
-       "it is writable by group or others", "Nemora01FirmwareUpdater/avrdude"},
+       "it is writable by group or others", "Nemora01FirmwareUpdater/avrdude", false},
   };
   for (const auto& c : cases) {
     QTest::addRow("%s, staging", c.name)
@@ -148,6 +152,11 @@ void TestHostileWorkingDirectory::isRefused_data() {
     QTest::addRow("%s, decryption", c.name)
         << c.hostility << Operation::Decryption << QString::fromUtf8(c.refusal)
         << QString::fromUtf8(c.directory);
+    if (c.concernsLock) {
+      QTest::addRow("%s, locking", c.name)
+          << c.hostility << Operation::Locking << QString::fromUtf8(c.refusal)
+          << QString::fromUtf8(c.directory);
+    }
   }
 }
 
@@ -203,18 +212,32 @@ void TestHostileWorkingDirectory::isRefused() {
   }
   const auto before = snapshot(temp_->path());
 
-  StdoutCapture capture;
-  QFuture<void> done =
-      operation == Operation::Staging
-          ? QFuture<void>(nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_))
-          : QFuture<void>(
-                nemora::decryptFile(layout_, payload, QStringLiteral("avrdude/avrdude.conf")));
-  const bool finished = waitFor(done);
-  capture.finish();
-  QVERIFY(finished);
+  QString failure;
+  if (operation == Operation::Locking) {
+    // The copy runs without the lock, as it would without staging; it says why.
+    StdoutCapture capture;
+    const nemora::RunLock lock(layout_);
+    QCOMPARE(lock.state(), nemora::RunLock::State::Unavailable);
+    const QStringList lines = capture.finish().debugLines();
+    QCOMPARE(lines.size(), 1);
+    const QString prefix = QStringLiteral("Running without the lock of one copy at a time: ");
+    QVERIFY2(lines[0].startsWith(prefix), qPrintable(lines[0]));
+    failure = lines[0].mid(prefix.size());
+  } else {
+    StdoutCapture capture;
+    QFuture<void> done =
+        operation == Operation::Staging
+            ? QFuture<void>(nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_))
+            : QFuture<void>(
+                  nemora::decryptFile(layout_, payload, QStringLiteral("avrdude/avrdude.conf")));
+    const bool finished = waitFor(done);
+    capture.finish();
+    QVERIFY(finished);
+    failure = failureOf(done);
+  }
 
   QCOMPARE(
-      failureOf(done),
+      failure,
       QStringLiteral("Refusing to use the directory \"%1\": %2").arg(temp(directory), refusal));
   QCOMPARE(snapshot(temp_->path()), before);
 }

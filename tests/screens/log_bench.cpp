@@ -101,6 +101,8 @@ class NoWork : public WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return {}; }
   void probePort(const QString&) override {}
+  bool userLacksSerialPortAccess() override { return false; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     return nullptr;
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TimedApplication app(argc, argv);
-  applyApplicationFont(app);
+  applyApplicationFont(app, tessel::AssetBundle(QStringLiteral(NEMORA_ASSETS_DIR)));
   MyStatefulWidget wizard(std::make_unique<NoWork>(), makeUploaderLayout(QStringLiteral("/tmp")),
                           tessel::AssetBundle(QStringLiteral(NEMORA_SOURCE_DIR)));
   wizard.controller().setState([](WizardState& s) {

@@ -14,14 +14,12 @@
 namespace nemora::test {
 
 void useApplicationFont() {
-  try {
-    applyApplicationFont(*qApp);
-  } catch (const std::exception& error) {
-    QFAIL(error.what());
-  }
+  QCOMPARE(applyApplicationFont(*qApp, fontBundle()), kApplicationFontFamily);
   // The family must be the one really used, not a fallback.
   QCOMPARE(QFontInfo(QApplication::font()).family(), kApplicationFontFamily);
 }
+
+tessel::AssetBundle fontBundle() { return tessel::AssetBundle(QStringLiteral(NEMORA_ASSETS_DIR)); }
 
 namespace {
 
@@ -44,6 +42,8 @@ class FakeWork : public WizardWork {
     return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
   }
   void probePort(const QString&) override {}
+  bool userLacksSerialPortAccess() override { return device_.userLacksPortAccess; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     ++device_.uploadsStarted;

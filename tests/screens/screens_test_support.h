@@ -19,14 +19,20 @@
 
 namespace nemora::test {
 
-// Makes the installed CJK font the application font; fails the test when it
-// is missing, since every Japanese character would be a box.
+// Makes the build's bundled Japanese font the application font; fails the
+// test when it is not the one in use, since every Japanese character would
+// be a box.
 void useApplicationFont();
 
-// The wizard's work without any device or payload: the version check
-// answers as told and the port lists are the given ones; a write never ends.
+// The build's asset bundle, which carries the font.
+tessel::AssetBundle fontBundle();
+
+// The wizard's work without any device or payload: the version check and
+// the serial access check answer as told and the port lists are the given
+// ones; a write never ends.
 struct FakeDevice {
   bool unsupportedFirmware = false;
+  bool userLacksPortAccess = false;
   QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
   QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
   int uploadsStarted = 0;

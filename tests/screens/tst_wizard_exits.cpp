@@ -28,7 +28,7 @@ constexpr int kNoExit = 3;
 class ExitChild : private WizardWindowFixture {
  public:
   int run(const QString& exit) {
-    applyApplicationFont(*qApp);
+    applyApplicationFont(*qApp, fontBundle());
     fake_.unsupportedFirmware = true;
     bundle_ = std::make_unique<TestBundle>();
     if (!openWindow()) return 4;

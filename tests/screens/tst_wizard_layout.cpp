@@ -68,6 +68,11 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
     QTest::newRow("step 2 in the opening window") << 2 << 750 << false;
     QTest::newRow("step 0 in a taller window") << 0 << 1000 << false;
     QTest::newRow("step 4 at 800") << 4 << 800 << false;
+    // Windows cut to a small screen's work area keep their buttons in reach.
+    QTest::newRow("step 1 on a 1280 x 720 screen") << 1 << 720 << true;
+    QTest::newRow("step 1 on a 1366 x 768 screen with a task bar") << 1 << 728 << true;
+    QTest::newRow("step 1 on a 1920 x 1080 screen at 150 %") << 1 << 688 << true;
+    QTest::newRow("step 4 on a 1920 x 1080 screen at 150 %") << 4 << 688 << false;
   }
 
   void contentAreaFollowsTheWindow() {

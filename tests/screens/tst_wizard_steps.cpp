@@ -37,6 +37,8 @@ struct Setting {
   bool nextEnabled = true;
   bool backEnabled = true;
   QString log = {};
+  bool serialAccessMissing = false;
+  bool portAccessDenied = false;
 };
 
 // Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
@@ -93,6 +95,8 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.progressRatio = setting.ratio;
       s.nextEnabled = setting.nextEnabled;
       s.backEnabled = setting.backEnabled;
+      s.serialPortAccessMissing = setting.serialAccessMissing;
+      s.portAccessDenied = setting.portAccessDenied;
     });
     if (QTest::currentTestFailed()) return;
     QVERIFY(wizard()->currentPage() == wizard()->page(stepAt(setting.step)));
@@ -220,6 +224,51 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
+    QTest::newRow("4 uploader exited with 1, the port was not allowed")
+        << Setting{.step = 4,
+                   .returnCode = 1,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .portAccessDenied = true}
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText,
+                       texts::kSerialPortAccessHint,
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
+    // The hints belong to the connection step and the fixed failure view.
+    QTest::newRow("2 connection, a user who may not use serial ports")
+        << Setting{.step = 2, .ratio = 0.3, .serialAccessMissing = true}
+        << QStringList{"STEP\n3",
+                       "接続",
+                       "1. Nemora01の本体のUSB端子にケーブルを接続してください。",
+                       texts::kCableToDevice.description,
+                       "2. 接続が完了したら「次へ」を押してください。",
+                       texts::kSerialPortAccessHint}
+        << "BN"
+        << "111000" << 0.3;
+    QTest::newRow("1 preparation, a user who may not use serial ports")
+        << Setting{.step = 1, .ratio = 0.2, .serialAccessMissing = true}
+        << QStringList{"STEP\n2", "準備", "1. ツルを開いてNemora01の電源を入れてください。",
+                       texts::kSwitchOn.description, texts::kPrepareCable,
+                       texts::kCableToPc.description, texts::kPrepareDone}
+        << "BN"
+        << "110000" << 0.2;
+    QTest::newRow("4 success, the port marked as not allowed")
+        << Setting{.step = 4,
+                   .returnCode = 0,
+                   .writeHeader = "job header",
+                   .writeMessage = "job message",
+                   .ratio = 1.0,
+                   .nextEnabled = true,
+                   .backEnabled = false,
+                   .portAccessDenied = true}
+        << QStringList{"STEP\n5", "job header", "job message", "詳細表示"} << "bN"
+        << "111110" << 1.0;
     const QStringList done = {
         "STEP\n6", "完了", "ファームウェアのアップデートが完了しました！",
         "「終了」ボタンを押したあと本アプリケーションはゴミ箱に移動して削除してください。\n"

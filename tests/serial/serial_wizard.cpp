@@ -21,6 +21,8 @@ class SerialWork : public nemora::WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return nemora::listPortNames(); }
   void probePort(const QString& name) override { nemora::probePort(name); }
+  bool userLacksSerialPortAccess() override { return false; }
+  bool logShowsPortAccessDenied(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout&,
                                                    const std::optional<QString>&,
                                                    const nemora::StagingRecord&) override {

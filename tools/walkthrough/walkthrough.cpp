@@ -1,14 +1,27 @@
 // Walks through the installed updater's six steps by pressing its real
 // buttons, with a simulated Nemora01 whose cable it plugs in between steps 1
-// and 2. It saves a screenshot of every step and prints what the write step
-// showed. On success it presses Finish, which ends this process with 0.
+// and 2. It saves a screenshot of every step, says whether the window and its
+// buttons lie inside the screen's work area and with what font the texts are
+// drawn, and prints what the write step showed. On success it presses
+// Finish, which ends this process with 0.
+//
+//   walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
 //
 // With --stop-at-write it stops once the write has begun and waits, as the
 // Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
 // another signal kills it): the tests see what becomes of the uploader.
 //
-// walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+// Two more ways to run a copy of the updater, for the tests of one running
+// copy at a time:
+//
+//   walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR
+//     walks to step STEP (0 to 2, no device needed) and stays there until it
+//     is ended;
+//   walkthrough --notice BUNDLE SCREENSHOT_DIR
+//     expects the notice that another copy is running and presses its OK,
+//     which ends this process with 0.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
@@ -63,20 +76,167 @@ int fail(const QString& why) {
   return 1;
 }
 
+QString describe(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(rect.x())
+      .arg(rect.y())
+      .arg(rect.width())
+      .arg(rect.height());
+}
+
+// Shows a step: waits for its text, saves its screenshot and says whether it
+// lies inside the screen's work area; on the first step also where the
+// window lies and what font its texts are drawn with.
+bool reach(const WizardDriver& wizard, const QDir& shots, int step) {
+  if (!wizard.waitFor(kSteps[step].marker, 20s)) return false;
+  const QString shot = shots.filePath(QString::fromLatin1(kSteps[step].name) + ".png");
+  if (!wizard.screenshot(shot)) return false;
+  say(QStringLiteral("walkthrough: %1 shown, %2").arg(kSteps[step].name, shot));
+  const WizardDriver::Placement placement = wizard.placement();
+  if (placement.inside()) {
+    say(QStringLiteral("walkthrough: %1 lies inside the work area").arg(kSteps[step].name));
+  } else {
+    QStringList buttons;
+    for (const QRect& button : placement.buttons) buttons << describe(button);
+    say(QStringLiteral("walkthrough: %1 reaches outside: window %2, buttons %3, work area %4")
+            .arg(kSteps[step].name, describe(placement.window), buttons.join(QStringLiteral("; ")),
+                 describe(placement.workArea)));
+  }
+  if (step > 0) return true;
+  say(QStringLiteral("walkthrough: work area %1, window %2, minimum %3x%4")
+          .arg(describe(placement.workArea), describe(placement.window))
+          .arg(placement.minimum.width())
+          .arg(placement.minimum.height()));
+  const WizardDriver::Lettering lettering = wizard.lettering();
+  say(QStringLiteral("walkthrough: font %1, %2 characters without a glyph")
+          .arg(lettering.families.join(QStringLiteral(", ")))
+          .arg(lettering.missingGlyphs));
+  return true;
+}
+
+int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, bool stopAtWrite) {
+  for (int step = 0; step < 3; ++step) {
+    if (!reach(wizard, shots, step)) {
+      return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
+    }
+    if (step == 2) {
+      // The cable goes into the glasses now; the simulator adds its port.
+      ::kill(simulator, SIGUSR1);
+      QTest::qWait(500);
+    }
+    if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+  }
+  if (!reach(wizard, shots, 3)) return fail(QStringLiteral("step3 was not shown"));
+  if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
+    return fail(QStringLiteral("the device was not detected"));
+  }
+  QElapsedTimer writing;
+  writing.start();
+  if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
+  if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
+  if (stopAtWrite) {
+    if (!TesselEndEventLoopOnTerminationSignals()) {
+      return fail(QStringLiteral("the termination signals could not be taken over"));
+    }
+    say(QStringLiteral("walkthrough: the write has begun; waiting for a signal"));
+    const int code = QApplication::exec();
+    say(QStringLiteral("walkthrough: a signal ended the event loop"));
+    return code;  // the view controller, and the running write with it, goes when main returns
+  }
+
+  // The write ends when one of the buttons becomes usable again.
+  while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
+    if (writing.elapsed() > 180000) return fail(QStringLiteral("the write never ended"));
+    QTest::qWait(20);
+  }
+  say(QStringLiteral("walkthrough: the write took %1 ms").arg(writing.elapsed()));
+  say(QStringLiteral("walkthrough: Next %1, Back %2")
+          .arg(wizard.isEnabled(kNext) ? "enabled" : "disabled",
+               wizard.isEnabled(kBack) ? "enabled" : "disabled"));
+  for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
+  if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was not found"));
+  if (!reach(wizard, shots, 4)) return fail(QStringLiteral("step4 could not be captured"));
+  const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
+  if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
+  say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
+
+  if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
+  wizard.click(kNext, 5s);
+  if (!reach(wizard, shots, 5)) return fail(QStringLiteral("step5 was not shown"));
+  say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
+  wizard.click(kFinish, 5s);
+  QTest::qWait(5000);
+  return fail(QStringLiteral("Finish did not end the program"));
+}
+
+int stayAt(const WizardDriver& wizard, const QDir& shots, int last) {
+  for (int step = 0; step <= last; ++step) {
+    if (!reach(wizard, shots, step)) {
+      return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
+    }
+    if (step < last && !wizard.click(kNext, 10s)) {
+      return fail(QStringLiteral("Next was not enabled"));
+    }
+  }
+  say(QStringLiteral("walkthrough: staying at %1").arg(kSteps[last].name));
+  return QApplication::exec();
+}
+
+// The notice is a dialog of its own, beside the page it covers.
+int answerNotice(const QDir& shots) {
+  QDialog* notice = nullptr;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (!notice) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+        notice = dialog;
+      }
+    }
+    if (waiting.elapsed() > 20000) return fail(QStringLiteral("no notice was shown"));
+    if (!notice) QTest::qWait(50);
+  }
+  const WizardDriver driver(*notice);
+  if (!driver.waitFor(QStringLiteral("OK"), 5s)) {
+    return fail(QStringLiteral("the notice has no OK"));
+  }
+  for (const QString& text : driver.visibleTexts()) say(QStringLiteral("notice text: ") + text);
+  const QString shot = shots.filePath(QStringLiteral("notice.png"));
+  if (driver.screenshot(shot)) say(QStringLiteral("walkthrough: notice shown, ") + shot);
+  say(QStringLiteral("walkthrough: pressing OK"));
+  driver.click(QStringLiteral("OK"), 5s);
+  QTest::qWait(5000);
+  return fail(QStringLiteral("OK did not end the program"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QStringList arguments = application.arguments();
+  QStringList arguments = application.arguments().mid(1);
   const bool stopAtWrite = arguments.removeAll(QStringLiteral("--stop-at-write")) > 0;
-  if (arguments.size() != 4) {
-    std::fputs("usage: walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n",
-               stderr);
+  enum class Mode { Update, StayAt, Notice } mode = Mode::Update;
+  int stayStep = 0;
+  if (arguments.value(0) == QStringLiteral("--stay-at")) {
+    mode = Mode::StayAt;
+    bool ok = false;
+    stayStep = arguments.value(1).toInt(&ok);
+    if (!ok || stayStep < 0 || stayStep > 2) arguments.clear();
+    arguments = arguments.mid(2);
+  } else if (arguments.value(0) == QStringLiteral("--notice")) {
+    mode = Mode::Notice;
+    arguments = arguments.mid(1);
+  }
+  if (arguments.size() != (mode == Mode::Update ? 3 : 2)) {
+    std::fputs(
+        "usage: walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n"
+        "       walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
+        "       walkthrough --notice BUNDLE SCREENSHOT_DIR\n",
+        stderr);
     return 2;
   }
-  const QDir bundle(arguments[1]);
-  const QDir shots(arguments[2]);
-  const pid_t simulator = static_cast<pid_t>(arguments[3].toLongLong());
+  const QDir bundle(arguments[0]);
+  const QDir shots(arguments[1]);
   QDir().mkpath(shots.path());
 
   const QByteArray assets = bundle.filePath(QStringLiteral("data/tessel_assets")).toUtf8();
@@ -100,62 +260,13 @@ int main(int argc, char** argv) {
   QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
   const WizardDriver wizard(window);
 
-  const auto reach = [&](int step) {
-    if (!wizard.waitFor(kSteps[step].marker, 20s)) return false;
-    const QString shot = shots.filePath(QString::fromLatin1(kSteps[step].name) + ".png");
-    if (!wizard.screenshot(shot)) return false;
-    say(QStringLiteral("walkthrough: %1 shown, %2").arg(kSteps[step].name, shot));
-    return true;
-  };
-
-  for (int step = 0; step < 3; ++step) {
-    if (!reach(step)) return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
-    if (step == 2) {
-      // The cable goes into the glasses now; the simulator adds its port.
-      ::kill(simulator, SIGUSR1);
-      QTest::qWait(500);
-    }
-    if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+  switch (mode) {
+    case Mode::Update:
+      return walkUpdate(wizard, shots, static_cast<pid_t>(arguments[2].toLongLong()), stopAtWrite);
+    case Mode::StayAt:
+      return stayAt(wizard, shots, stayStep);
+    case Mode::Notice:
+      return answerNotice(shots);
   }
-  if (!reach(3)) return fail(QStringLiteral("step3 was not shown"));
-  if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
-    return fail(QStringLiteral("the device was not detected"));
-  }
-  QElapsedTimer writing;
-  writing.start();
-  if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
-  if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
-  if (stopAtWrite) {
-    if (!TesselEndEventLoopOnTerminationSignals()) {
-      return fail(QStringLiteral("the termination signals could not be taken over"));
-    }
-    say(QStringLiteral("walkthrough: the write has begun; waiting for a signal"));
-    const int code = QApplication::exec();
-    say(QStringLiteral("walkthrough: a signal ended the event loop"));
-    return code;  // the view controller, and the running write with it, goes now
-  }
-
-  // The write ends when one of the buttons becomes usable again.
-  while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
-    if (writing.elapsed() > 180000) return fail(QStringLiteral("the write never ended"));
-    QTest::qWait(20);
-  }
-  say(QStringLiteral("walkthrough: the write took %1 ms").arg(writing.elapsed()));
-  say(QStringLiteral("walkthrough: Next %1, Back %2")
-          .arg(wizard.isEnabled(kNext) ? "enabled" : "disabled",
-               wizard.isEnabled(kBack) ? "enabled" : "disabled"));
-  for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
-  if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was not found"));
-  if (!reach(4)) return fail(QStringLiteral("step4 could not be captured"));
-  const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
-  if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
-  say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
-
-  if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
-  wizard.click(kNext, 5s);
-  if (!reach(5)) return fail(QStringLiteral("step5 was not shown"));
-  say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
-  wizard.click(kFinish, 5s);
-  QTest::qWait(5000);
-  return fail(QStringLiteral("Finish did not end the program"));
+  return 2;
 }

@@ -4,7 +4,11 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -120,4 +124,41 @@ bool WizardDriver::screenshot(const QString& path) const {
     }
   }
   return varied && image.save(path);
+}
+
+bool WizardDriver::Placement::inside() const {
+  if (!workArea.contains(window)) return false;
+  for (const QRect& button : buttons) {
+    if (!window.contains(button)) return false;
+  }
+  return true;
+}
+
+WizardDriver::Placement WizardDriver::placement() const {
+  Placement placement;
+  placement.workArea = window_.screen()->availableGeometry();
+  placement.window = window_.frameGeometry();
+  placement.minimum =
+      window_.minimumSize() + (window_.frameGeometry().size() - window_.geometry().size());
+  walk(QAccessible::queryAccessibleInterface(&window_), [&](QAccessibleInterface* node) {
+    if (node->role() != QAccessible::Button) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(node->object())) {
+      placement.buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    }
+  });
+  return placement;
+}
+
+WizardDriver::Lettering WizardDriver::lettering() const {
+  Lettering lettering;
+  for (const QLabel* label : window_.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    const QString family = QFontInfo(label->font()).family();
+    if (!lettering.families.contains(family)) lettering.families.append(family);
+    const QFontMetrics metrics(label->font());
+    for (const QChar c : label->text()) {
+      if (!c.isSpace() && !metrics.inFont(c)) ++lettering.missingGlyphs;
+    }
+  }
+  return lettering;
 }

@@ -2,6 +2,9 @@
 // the accessibility tree of the real window, with real mouse clicks.
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -34,6 +37,26 @@ class WizardDriver {
 
   // Saves the window as it is drawn now; false when the capture is blank.
   bool screenshot(const QString& path) const;
+
+  // Where the window and its visible buttons lie on the screen, and the work
+  // area of that screen, all in the screen's coordinates; and the smallest
+  // the window may be made, its frame included.
+  struct Placement {
+    QRect workArea;
+    QRect window;
+    QSize minimum;
+    QList<QRect> buttons;
+    bool inside() const;
+  };
+  Placement placement() const;
+
+  // The font families of the visible texts, and how many of their
+  // characters the family has no glyph for.
+  struct Lettering {
+    QStringList families;
+    int missingGlyphs = 0;
+  };
+  Lettering lettering() const;
 
  private:
   QWidget& window_;

@@ -30,6 +30,10 @@ class TopLevelWindow {
 
   // Each request throws std::runtime_error when the window cannot take it.
   virtual void setTitle(const std::u16string& title) = 0;
+  // A frame and a minimum size are fitted to the work area of the monitor
+  // that the window is on (work_area_fit.h): on a monitor too small for what
+  // the application asks, the window still shows whole, and a minimum of the
+  // frame's own size still equals the frame.
   virtual void setFrame(const WindowFrame& frame) = 0;
   virtual void setMinimumSize(const WindowExtent& size) = 0;
   virtual void setMaximumSize(const WindowExtent& size) = 0;

@@ -1,6 +1,10 @@
 #include "top_level_window_qt.h"
 
+#include <QScreen>
 #include <QWidget>
+#include <optional>
+
+#include "work_area_fit.h"
 
 namespace window_size {
 
@@ -14,13 +18,25 @@ QSize frameExtra(const QWidget& window) {
   return {frame.width() - client.width(), frame.height() - client.height()};
 }
 
-int toExtent(double value, int extra) {
-  return value < 0 ? QWIDGETSIZE_MAX : qMax(0, qRound(value) - extra);
+// The work area of the monitor that the window is on, in Qt's logical
+// pixels, which are the plug-in's units; none without a screen.
+std::optional<Box> workArea(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  return Box{area.x(), area.y(), area.width(), area.height()};
 }
 
-QSize clientLimit(const QWidget& window, const WindowExtent& size) {
+int toExtent(double value, int extra, long workExtent) {
+  return value < 0 ? QWIDGETSIZE_MAX
+                   : qMax(0, static_cast<int>(fitExtent(qRound(value), workExtent)) - extra);
+}
+
+QSize clientLimit(const QWidget& window, const WindowExtent& size, bool withinWorkArea) {
   const QSize extra = frameExtra(window);
-  return {toExtent(size.width, extra.width()), toExtent(size.height, extra.height())};
+  const std::optional<Box> work = withinWorkArea ? workArea(window) : std::nullopt;
+  return {toExtent(size.width, extra.width(), work ? work->width : QWIDGETSIZE_MAX),
+          toExtent(size.height, extra.height(), work ? work->height : QWIDGETSIZE_MAX)};
 }
 
 }  // namespace
@@ -32,17 +48,20 @@ void QtTopLevelWindow::setTitle(const std::u16string& title) {
 }
 
 void QtTopLevelWindow::setFrame(const WindowFrame& frame) {
+  Box wanted{qRound(frame.left), qRound(frame.top), qRound(frame.width), qRound(frame.height)};
+  if (const std::optional<Box> work = workArea(window)) wanted = fitIntoWorkArea(wanted, *work);
   const QSize extra = frameExtra(window);
-  window.move(qRound(frame.left), qRound(frame.top));
-  window.resize(qRound(frame.width) - extra.width(), qRound(frame.height) - extra.height());
+  window.move(static_cast<int>(wanted.left), static_cast<int>(wanted.top));
+  window.resize(static_cast<int>(wanted.width) - extra.width(),
+                static_cast<int>(wanted.height) - extra.height());
 }
 
 void QtTopLevelWindow::setMinimumSize(const WindowExtent& size) {
-  window.setMinimumSize(clientLimit(window, size));
+  window.setMinimumSize(clientLimit(window, size, true));
 }
 
 void QtTopLevelWindow::setMaximumSize(const WindowExtent& size) {
-  window.setMaximumSize(clientLimit(window, size));
+  window.setMaximumSize(clientLimit(window, size, false));
 }
 
 }  // namespace window_size

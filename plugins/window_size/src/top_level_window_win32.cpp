@@ -3,8 +3,11 @@
 // Needs windows.h before it.
 #include <commctrl.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "work_area_fit.h"
 
 namespace window_size {
 
@@ -34,6 +37,20 @@ LONG ToPixels(double logical, UINT dpi) {
   return static_cast<LONG>(logical * (static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI));
 }
 
+// The work area of the monitor that the window is on, or nearest to, in
+// physical pixels like the window's own rectangle. None when the system
+// cannot tell; the window is then left as asked. It is read inside the
+// window procedure too, so it never throws.
+std::optional<Box> WorkAreaOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
+    return std::nullopt;
+  }
+  const RECT& work = info.rcWork;
+  return Box{work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 }  // namespace
 
 Win32TopLevelWindow::Win32TopLevelWindow(HWND inside) : inside(inside) {}
@@ -50,8 +67,12 @@ void Win32TopLevelWindow::setTitle(const std::u16string& title) {
 void Win32TopLevelWindow::setFrame(const WindowFrame& frame) {
   const HWND window = topLevel();
   const UINT dpi = DpiOf(window);
-  if (!SetWindowPos(window, nullptr, ToPixels(frame.left, dpi), ToPixels(frame.top, dpi),
-                    ToPixels(frame.width, dpi), ToPixels(frame.height, dpi),
+  Box pixels{ToPixels(frame.left, dpi), ToPixels(frame.top, dpi), ToPixels(frame.width, dpi),
+             ToPixels(frame.height, dpi)};
+  if (const std::optional<Box> work = WorkAreaOf(window)) {
+    pixels = fitIntoWorkArea(pixels, *work);
+  }
+  if (!SetWindowPos(window, nullptr, pixels.left, pixels.top, pixels.width, pixels.height,
                     SWP_NOZORDER | SWP_NOACTIVATE)) {
     ThrowLastError("Setting the window frame");
   }
@@ -139,6 +160,18 @@ void Win32TopLevelWindow::answerMinMaxInfo(HWND window, MINMAXINFO& info) const 
   limit(minimum.height, info.ptMinTrackSize.y);
   limit(maximum.width, info.ptMaxTrackSize.x);
   limit(maximum.height, info.ptMaxTrackSize.y);
+  // Asked again on every move and resize, so a window taken to a larger
+  // monitor gets its full minimum back there.
+  const std::optional<Box> work = WorkAreaOf(window);
+  if (!work) {
+    return;
+  }
+  if (minimum.width >= 0) {
+    info.ptMinTrackSize.x = static_cast<LONG>(fitExtent(info.ptMinTrackSize.x, work->width));
+  }
+  if (minimum.height >= 0) {
+    info.ptMinTrackSize.y = static_cast<LONG>(fitExtent(info.ptMinTrackSize.y, work->height));
+  }
 }
 
 }  // namespace window_size

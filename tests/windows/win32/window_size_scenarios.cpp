@@ -4,6 +4,7 @@
 //   title:TEXT, frame:L,T,W,H, minimum:W,H, maximum:W,H   the plug-in's requests
 //   resize:W,H   a plain SetWindowPos, as dragging the frame would ask
 //   show:title, show:window, show:limits   print what the window now is
+//   show:work    print the work area of the window's monitor
 //   release      deletes the plug-in's side and leaves the window
 //   close        destroys the window and leaves the plug-in's side
 // It prints "dpi=N" first and "key=value" lines after, and "error=MESSAGE"
@@ -89,6 +90,15 @@ void ShowWindowRect(HWND window) {
               frame.bottom - frame.top);
 }
 
+void ShowWorkArea(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& work = info.rcWork;
+  std::printf("work=%ld,%ld %ldx%ld\n", work.left, work.top, work.right - work.left,
+              work.bottom - work.top);
+}
+
 // Asks the window as the system does before a resize, with values that show
 // which limits the window left alone.
 void ShowLimits(HWND window) {
@@ -111,6 +121,8 @@ void Run(const std::wstring& step, HostLikeWindow& host,
       ShowTitle(host.GetHandle());
     } else if (value == L"window") {
       ShowWindowRect(host.GetHandle());
+    } else if (value == L"work") {
+      ShowWorkArea(host.GetHandle());
     } else {
       ShowLimits(host.GetHandle());
     }

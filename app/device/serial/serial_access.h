@@ -1,0 +1,20 @@
+// The right to use serial ports: whether the user lacks it, where the system
+// lets that be told before a port is opened, and whether the uploader's log
+// shows that it could not open its port for want of it. On Linux a serial
+// device belongs to a group (dialout on Debian) that the user must be in; the
+// wizard then says how to join it. Windows has no such rule, and its side
+// never finds the right missing.
+#pragma once
+
+#include <QString>
+
+namespace nemora {
+
+// Whether the user is outside the group that the serial devices belong to.
+bool userLacksSerialPortAccess();
+
+// Whether the uploader's log shows that it could not open its port because
+// the user lacked the permission.
+bool logShowsSerialPortAccessDenied(const QString& log);
+
+}  // namespace nemora

@@ -1,0 +1,75 @@
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "serial_access.h"
+#include "serial_access_posix.h"
+
+namespace nemora {
+
+QStringList serialDeviceNodes(const QString& folder) {
+  const QDir dir(folder);
+  QStringList nodes;
+  for (const QString& pattern : {QStringLiteral("ttyACM*"), QStringLiteral("ttyUSB*")}) {
+    for (const QString& name : dir.entryList({pattern}, QDir::System | QDir::Files, QDir::Name)) {
+      nodes.append(dir.filePath(name));
+    }
+  }
+  return nodes;
+}
+
+std::optional<gid_t> serialDeviceGroup(const QStringList& nodes) {
+  for (const QString& node : nodes) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(node).constData(), &info) == 0) return info.st_gid;
+  }
+  if (const struct group* dialout = ::getgrnam("dialout")) return dialout->gr_gid;
+  return std::nullopt;
+}
+
+ProcessCredentials processCredentials() {
+  ProcessCredentials credentials{::geteuid(), {::getegid()}};
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> supplementary(static_cast<size_t>(count));
+    const int read = ::getgroups(count, supplementary.data());
+    if (read > 0) {
+      credentials.groups.insert(credentials.groups.end(), supplementary.begin(),
+                                supplementary.begin() + read);
+    }
+  }
+  return credentials;
+}
+
+bool lacksGroup(const ProcessCredentials& credentials, std::optional<gid_t> group) {
+  if (credentials.user == 0 || !group) return false;
+  return std::find(credentials.groups.begin(), credentials.groups.end(), *group) ==
+         credentials.groups.end();
+}
+
+// The process's own groups, not the user database's: after joining the group
+// the user must log in again before a program holds it, and until then the
+// hint rightly stays.
+bool userLacksSerialPortAccess() {
+  return lacksGroup(processCredentials(),
+                    serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev"))));
+}
+
+// avrdude 7.1 says "avrdude ser_open() OS error: cannot open port
+// /dev/ttyUSB0: Permission denied"; older versions "ser_open(): can't open
+// device "/dev/ttyUSB0": Permission denied". Both name ser_open and end with
+// the system's text for EACCES, which is English whatever the user's
+// language: avrdude never sets a locale.
+bool logShowsSerialPortAccessDenied(const QString& log) {
+  static const QRegularExpression deniedOpen(
+      QStringLiteral("^.*\\bser_open\\b.*: Permission denied\\s*$"),
+      QRegularExpression::MultilineOption);
+  return deniedOpen.match(log).hasMatch();
+}
+
+}  // namespace nemora

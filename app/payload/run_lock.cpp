@@ -1,0 +1,37 @@
+#include "run_lock.h"
+
+#include "diagnostics.h"
+#include "working_path.h"
+
+namespace nemora {
+
+RunLock::RunLock(const UploaderLayout& layout) {
+  try {
+    file_ = std::make_unique<QLockFile>(prepareWorkingPath(layout, kRunLockFileName));
+  } catch (const std::exception& error) {
+    // Staging meets the same working directory and reports it again; the
+    // wizard is still shown, as it always was.
+    debugLine(QStringLiteral("Running without the lock of one copy at a time: %1")
+                  .arg(QString::fromUtf8(error.what())));
+    return;
+  }
+  // The lock lasts as long as the copy runs: only a holder that is gone makes
+  // it stale, never its age.
+  file_->setStaleLockTime(0);
+  if (file_->tryLock(0)) {
+    state_ = State::Held;
+    return;
+  }
+  if (file_->error() == QLockFile::LockFailedError) {
+    state_ = State::HeldElsewhere;
+    QString hostName, applicationName;
+    if (!file_->getLockInfo(&holder_, &hostName, &applicationName)) holder_ = 0;
+    return;
+  }
+  debugLine(QStringLiteral("Running without the lock of one copy at a time: %1 cannot be written")
+                .arg(file_->fileName()));
+}
+
+RunLock::~RunLock() = default;
+
+}  // namespace nemora
