@@ -24,6 +24,8 @@ struct WizardState {
   QString uploadLog;
   // The uploader's exit code; none while the write runs or when none came.
   std::optional<int> uploadReturnCode;
+  // The last write ended before it began: there was no port to write to.
+  bool uploadHadNoPort = false;
 };
 
 }  // namespace nemora

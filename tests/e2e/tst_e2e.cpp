@@ -48,39 +48,42 @@ class EndToEndTest : public QObject {
  private slots:
   void update_data() {
     QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("driving");  // the walkthrough's options
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("logTexts");
 
     const QString failure = QStringLiteral("ファームウェアの書き込みに失敗しました");
-    QTest::newRow("success") << QStringList() << 0 << "Next enabled, Back disabled"
-                             << QStringList{QStringLiteral("書き込み完了"),
-                                            QStringLiteral(
-                                                "ファームウェアの書き込みが正しく終了しました。")}
-                             << QStringList{QStringLiteral("avrdude: Version"),
-                                            QStringLiteral("Writing"),
-                                            QStringLiteral("\nReturn Code:0")};
+    const QStringList success = {QStringLiteral("書き込み完了"),
+                                 QStringLiteral("ファームウェアの書き込みが正しく終了しました。")};
+    const QStringList successLog = {QStringLiteral("avrdude: Version"), QStringLiteral("Writing"),
+                                    QStringLiteral("\nReturn Code:0")};
+    QTest::newRow("success") << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
+                             << success << successLog;
+    QTest::newRow("success with keys only")
+        << QStringList() << QStringList{QStringLiteral("--keys")} << 0
+        << "Next enabled, Back disabled" << success << successLog;
     QTest::newRow("old uploader protocol")
-        << QStringList{QStringLiteral("--wrong-sync-on-leave")} << 1
+        << QStringList{QStringLiteral("--wrong-sync-on-leave")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("古いavrdudeのバージョンです。戻るボタンを押下しはじ"
                                                "めからやり直してください。")}
         << QStringList{QStringLiteral("protocol expects sync byte 0x14 but got 0x6d"),
                        QStringLiteral("\nReturn Code:0")};
     QTest::newRow("write fails part-way")
-        << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << 1
+        << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("書き込み中にエラーが発生しました。戻るボタンを押下"
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")};
-    QTest::newRow("silent device")
-        << QStringList{QStringLiteral("--silent")} << 1 << "Next disabled, Back enabled"
-        << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
-        << QStringList{QStringLiteral("programmer is not responding"),
-                       QStringLiteral("\nReturn Code:1")};
+    QTest::newRow("silent device") << QStringList{QStringLiteral("--silent")} << QStringList() << 1
+                                   << "Next disabled, Back enabled"
+                                   << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
+                                   << QStringList{QStringLiteral("programmer is not responding"),
+                                                  QStringLiteral("\nReturn Code:1")};
     QTest::newRow("device vanishes")
-        << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << 1
+        << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
         << QStringList{QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。"),
@@ -89,6 +92,7 @@ class EndToEndTest : public QObject {
 
   void update() {
     QFETCH(QStringList, simulator);
+    QFETCH(QStringList, driving);
     QFETCH(int, exitCode);
     QFETCH(QString, buttons);
     QFETCH(QStringList, texts);
@@ -123,8 +127,9 @@ class EndToEndTest : public QObject {
     walkthrough.setProcessEnvironment(env);
     walkthrough.setProcessChannelMode(QProcess::MergedChannels);
     const QString shots = state.filePath(QStringLiteral("shots"));
-    walkthrough.start(kTools + QStringLiteral("/nemora_walkthrough"),
-                      {kInstalled, shots, QString::number(device.processId())});
+    walkthrough.start(
+        kTools + QStringLiteral("/nemora_walkthrough"),
+        QStringList{kInstalled, shots, QString::number(device.processId())} + driving);
     QVERIFY(walkthrough.waitForFinished(240000));
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
@@ -132,6 +137,15 @@ class EndToEndTest : public QObject {
 
     QVERIFY2(walkthrough.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("walkthrough: ") + buttons), qPrintable(output));
+    // Assistive technology meets the updater as a window named by its title.
+    QVERIFY2(output.contains(QStringLiteral(
+                 "walkthrough: the window is a window named Nemora01 Update App ver.1.0.0")),
+             qPrintable(output));
+    if (driving.contains(QStringLiteral("--keys"))) {
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: keys only")), qPrintable(output));
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: Enter with focus on 詳細表示")),
+               qPrintable(output));
+    }
     for (const QString& text : texts) {
       QVERIFY2(output.contains(QStringLiteral("step4 text: ") + text + u'\n'), qPrintable(text));
     }

@@ -3,7 +3,12 @@
 // and 2. It saves a screenshot of every step and prints what the write step
 // showed. On success it presses Finish, which ends this process with 0.
 //
-// walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+// With --keys it uses the keyboard alone, as a user without a mouse does:
+// Enter on the button that has focus, Tab to the details switch and Space to
+// turn it on, then Enter, which presses Next from there.
+//
+// walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID [--keys]
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,8 +69,9 @@ int fail(const QString& why) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QStringList arguments = application.arguments();
-  if (arguments.size() != 4) {
-    std::fputs("usage: walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n", stderr);
+  const bool keys = arguments.size() == 5 && arguments[4] == QStringLiteral("--keys");
+  if (arguments.size() != 4 && !keys) {
+    std::fputs("usage: walkthrough BUNDLE SCREENSHOT_DIR SIMULATOR_PID [--keys]\n", stderr);
     return 2;
   }
   const QDir bundle(arguments[1]);
@@ -93,6 +99,25 @@ int main(int argc, char** argv) {
   TesselViewShowWindow(viewRef);
   QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
   const WizardDriver wizard(window);
+  if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window)) {
+    say(QStringLiteral("walkthrough: the window is a %1 named %2")
+            .arg(node->role() == QAccessible::Window ? "window" : "pane",
+                 node->text(QAccessible::Name)));
+  }
+  if (keys) {
+    // What the window manager does with a new window.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) return fail(QStringLiteral("no keyboard focus"));
+    say(QStringLiteral("walkthrough: keys only"));
+  }
+
+  // Presses the button: with the keyboard, Enter once focus has come to it.
+  const auto press = [&](const QString& label, std::chrono::milliseconds timeout) {
+    if (!keys) return wizard.click(label, timeout);
+    if (!wizard.waitForFocus(label, timeout) || !wizard.isEnabled(label)) return false;
+    wizard.press(Qt::Key_Return);
+    return true;
+  };
 
   const auto reach = [&](int step) {
     if (!wizard.waitFor(kSteps[step].marker, 20s)) return false;
@@ -109,7 +134,7 @@ int main(int argc, char** argv) {
       ::kill(simulator, SIGUSR1);
       QTest::qWait(500);
     }
-    if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+    if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
   }
   if (!reach(3)) return fail(QStringLiteral("step3 was not shown"));
   if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
@@ -117,7 +142,7 @@ int main(int argc, char** argv) {
   }
   QElapsedTimer writing;
   writing.start();
-  if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
+  if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
   if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
 
   // The write ends when one of the buttons becomes usable again.
@@ -130,17 +155,33 @@ int main(int argc, char** argv) {
           .arg(wizard.isEnabled(kNext) ? "enabled" : "disabled",
                wizard.isEnabled(kBack) ? "enabled" : "disabled"));
   for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
-  if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was not found"));
+  if (keys) {
+    const QString primary = wizard.isEnabled(kNext) ? kNext : kBack;
+    if (!wizard.waitForFocus(primary, 5s)) {
+      return fail(QStringLiteral("focus is not on ") + primary +
+                  QStringLiteral(" after the write"));
+    }
+    if (!wizard.tabTo(kDetails)) return fail(QStringLiteral("Tab never reached the switch"));
+    wizard.press(Qt::Key_Space);
+  } else if (!wizard.toggle(kDetails, 5s)) {
+    return fail(QStringLiteral("the details switch was not found"));
+  }
   if (!reach(4)) return fail(QStringLiteral("step4 could not be captured"));
   const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
   if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
   say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
 
   if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
-  wizard.click(kNext, 5s);
+  if (keys) {
+    // Next is the default button: Enter presses it from the switch.
+    say(QStringLiteral("walkthrough: Enter with focus on ") + wizard.focusedName());
+    wizard.press(Qt::Key_Return);
+  } else {
+    wizard.click(kNext, 5s);
+  }
   if (!reach(5)) return fail(QStringLiteral("step5 was not shown"));
   say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
-  wizard.click(kFinish, 5s);
+  press(kFinish, 5s);
   QTest::qWait(5000);
   return fail(QStringLiteral("Finish did not end the program"));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <chrono>
 
 class QAbstractButton;
@@ -28,6 +29,17 @@ class WizardDriver {
 
   // Clicks the switch with this name.
   bool toggle(const QString& name, std::chrono::milliseconds timeout) const;
+
+  // The name of the control that has keyboard focus, as assistive
+  // technology reads it; empty when focus is elsewhere.
+  QString focusedName() const;
+  // Waits until the control with this name has focus.
+  bool waitForFocus(const QString& name, std::chrono::milliseconds timeout) const;
+  // Sends a key to the window, as the keyboard does.
+  void press(Qt::Key key) const;
+  // Presses Tab until the control with this name has focus; false when a
+  // whole round of the controls passes without it.
+  bool tabTo(const QString& name) const;
 
   // Writes the text of the visible editable text box (the log) to a file.
   bool saveEditableText(const QString& path) const;
