@@ -99,11 +99,6 @@ int main(int argc, char** argv) {
   TesselViewShowWindow(viewRef);
   QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
   const WizardDriver wizard(window);
-  if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window)) {
-    say(QStringLiteral("walkthrough: the window is a %1 named %2")
-            .arg(node->role() == QAccessible::Window ? "window" : "pane",
-                 node->text(QAccessible::Name)));
-  }
   if (keys) {
     // What the window manager does with a new window.
     window.activateWindow();
@@ -129,6 +124,13 @@ int main(int argc, char** argv) {
 
   for (int step = 0; step < 3; ++step) {
     if (!reach(step)) return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
+    // By now the application has given the window its title.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window);
+    if (step == 0 && node) {
+      say(QStringLiteral("walkthrough: the window is a %1 named %2")
+              .arg(node->role() == QAccessible::Window ? "window" : "pane",
+                   node->text(QAccessible::Name)));
+    }
     if (step == 2) {
       // The cable goes into the glasses now; the simulator adds its port.
       ::kill(simulator, SIGUSR1);
