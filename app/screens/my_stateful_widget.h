@@ -53,8 +53,10 @@ class MyStatefulWidget : public QWidget {
 
   // Whether the window may close now. During a write it asks the user
   // first, and stops the write (waiting for the uploader to end) when the
-  // user chooses to quit. Every close request of the window comes here: on
-  // Linux through the view's close event, which this widget watches.
+  // user chooses to quit. It runs for every close event of the view's
+  // window, which this widget watches; a host that receives the close
+  // request itself (on Windows, its top-level window's WM_CLOSE) sends the
+  // view a close event and closes only when the event was accepted.
   bool confirmClose();
 
  public slots:
