@@ -2,6 +2,7 @@
 // request from the window system (the close button, Alt+F4) asks first;
 // outside a write the window closes at once.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -235,6 +236,33 @@ class CloseDuringWriteTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(header->headerText(), QStringLiteral("書き込み完了"), kPatienceMs);
     QVERIFY(window.wizard()->nextButton()->isEnabled());
     QVERIFY(!runs(uploader));
+  }
+
+  void closeEventCarriesTheAnswer_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("書き込みを続ける") << kKeepWriting << false;
+    QTest::newRow("終了する") << kQuit << true;
+  }
+
+  // A host that receives the close request itself sends the view a close
+  // event and closes only when the event was accepted.
+  void closeEventCarriesTheAnswer() {
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    WriteWindow window(sealed_.path(), *bundle_, kEndlessWrite);
+    QVERIFY(window.isShown());
+    const qint64 uploader = window.uploaderOnceWriting();
+    QVERIFY(uploader != 0);
+    Answerer answerer(window.wizard(),
+                      [&](CloseDuringWriteDialog* question) { clickButton(question, answer); });
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.app.get(), &close);
+    QVERIFY(answerer.asked);
+    QCOMPARE(close.isAccepted(), closes);
+    QCOMPARE(runs(uploader), !closes);
+    QCOMPARE(window.wizard()->controller().isWriting(), !closes);
   }
 
   void closesAtOnceOutsideAWrite_data() {
