@@ -1,9 +1,11 @@
 #include "log_box.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "log_view.h"
 #include "screens_accessibility.h"
+#include "theme.h"
 
 namespace nemora {
 
@@ -21,6 +23,14 @@ LogBox::LogBox(QWidget* parent) : QWidget(parent), view_(new LogView(this)) {
   // Placed by hand rather than by a layout: showing or hiding the view then
   // asks nothing of the layouts around the box, so nothing there moves.
   view_->setVisible(false);
+  view_->installEventFilter(this);
+}
+
+bool LogBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    update();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void LogBox::resizeEvent(QResizeEvent*) {
@@ -48,8 +58,15 @@ void LogBox::paintEvent(QPaintEvent*) {
   if (!shown_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 1));
   painter.setBrush(Qt::NoBrush);
+  // The border is the log's focus ring: the grey line is too faint to show
+  // focus, teal stands out against the white on both sides.
+  if (view_->hasFocus()) {
+    painter.setPen(QPen(primaryColor(), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    return;
+  }
+  painter.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 1));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 

@@ -1,6 +1,6 @@
 // The box that shows the uploader's log: 800 wide, a grey border 1 wide with
-// corners of radius 4. When it is switched off, its space stays empty so that
-// nothing around it moves.
+// corners of radius 4, teal and 2 wide while the log has keyboard focus. When
+// it is switched off, its space stays empty so that nothing around it moves.
 #pragma once
 
 #include <QWidget>
@@ -24,6 +24,7 @@ class LogBox : public QWidget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

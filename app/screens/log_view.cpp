@@ -1,8 +1,21 @@
 #include "log_view.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include "wizard_texts.h"
 
 namespace nemora {
 
@@ -84,6 +97,46 @@ void LogView::append(QStringView delta) {
   }
   bar->setValue(follow ? bar->maximum() : value);
   appending_ = false;
+}
+
+QString LogView::wholeLog() const { return logSource_ ? logSource_() : toPlainText(); }
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) { openMenu(event->globalPos()); }
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    openMenu(viewport()->mapToGlobal(cursorRect().bottomLeft()));
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void LogView::openMenu(const QPoint& globalPosition) {
+  QMenu menu(this);
+  const bool empty = wholeLog().isEmpty();
+  menu.addAction(texts::kCopyLog, this, &LogView::copyLog)->setEnabled(!empty);
+  menu.addAction(texts::kSaveLog, this, &LogView::saveLog)->setEnabled(!empty);
+  menu.exec(globalPosition);
+}
+
+void LogView::copyLog() { QGuiApplication::clipboard()->setText(wholeLog()); }
+
+void LogView::saveLog() {
+  // Taken now: the log can still grow while the user picks the file.
+  const QByteArray bytes = wholeLog().toUtf8();
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString name = texts::kSavedLogName.arg(
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+  const QString path = QFileDialog::getSaveFileName(
+      this, texts::kSaveLogTitle, QDir(folder).filePath(name), texts::kSaveLogFilter);
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
+  QMessageBox failed(QMessageBox::Warning, texts::kSaveLogTitle, texts::kSaveLogFailed,
+                     QMessageBox::NoButton, this);
+  failed.addButton(texts::kOk, QMessageBox::AcceptRole);
+  failed.exec();
 }
 
 }  // namespace nemora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace nemora {
 
@@ -16,13 +17,28 @@ class LogView : public QPlainTextEdit {
   // what is shown (it was cleared for a new write) is shown afresh.
   void sync(const QString& log);
 
+  // Where the menu's copy and save take the whole log from. The shown text
+  // has its line ends normalised, so the wizard passes the log itself.
+  void setLogSource(std::function<QString()> source) { logSource_ = std::move(source); }
+
   // How many characters of the log are shown.
   qsizetype shownLength() const { return shown_; }
   // Whether new text scrolls the view to the end: true until the user
   // scrolls up, and again once they scroll back to the end.
   bool followsEnd() const { return followEnd_; }
 
+ protected:
+  // "すべてコピー" and "ファイルに保存…", so that a user who reports a failed
+  // update can send the log.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // Shift+F10 opens the menu too, as the menu key does.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  QString wholeLog() const;
+  void openMenu(const QPoint& globalPosition);
+  void copyLog();
+  void saveLog();
   bool continuesShownText(const QString& log) const;
   void reset();
   void append(QStringView delta);
@@ -37,6 +53,7 @@ class LogView : public QPlainTextEdit {
   bool pendingCarriageReturn_ = false;
   bool followEnd_ = true;
   bool appending_ = false;
+  std::function<QString()> logSource_;
 };
 
 }  // namespace nemora

@@ -2,17 +2,22 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "asset_image.h"
+#include "close_during_write_dialog.h"
 #include "details_switch.h"
 #include "exit_routine.h"
 #include "log_box.h"
 #include "log_view.h"
 #include "scaled_down_text.h"
 #include "step_bar.h"
+#include "step_header.h"
 #include "step_page.h"
 #include "text_label.h"
 #include "theme.h"
@@ -149,6 +154,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     connect(switch_, &DetailsSwitch::clicked, controller_, &WizardController::onDetailsSwitched);
 
     logBox_ = new LogBox(parent);
+    logBox_->view()->setLogSource([this] { return controller_->state().uploadLog; });
     page->body()->addWidget(logBox_, 0, Qt::AlignHCenter);
     page->finishBody();
   }
@@ -175,6 +181,9 @@ void MyStatefulWidget::buildButtonRow() {
   connect(back_, &QPushButton::clicked, controller_, &WizardController::onBackPressed);
   connect(next_, &QPushButton::clicked, controller_, &WizardController::onNextPressed);
   connect(finish_, &QPushButton::clicked, this, [] { exitRoutine(0); });
+  // What Enter presses when focus is on no button.
+  next_->setDefault(true);
+  finish_->setDefault(true);
 }
 
 StepPage* MyStatefulWidget::currentPage() const {
@@ -185,6 +194,8 @@ StepPage* MyStatefulWidget::currentPage() const {
 }
 
 UnsupportedVersionDialog* MyStatefulWidget::unsupportedVersionDialog() const { return dialog_; }
+
+CloseDuringWriteDialog* MyStatefulWidget::closeQuestion() const { return closeQuestion_; }
 
 int MyStatefulWidget::contentAreaHeight() const {
   return static_cast<int>(std::lround(kContentAreaShare * window()->height()));
@@ -200,14 +211,16 @@ void MyStatefulWidget::redraw() {
   }
 
   const bool deviceFound = controller_->detectionFoundDevice();
-  const bool writeFailed = controller_->uploaderExitedWithError();
+  const bool writeFailed = controller_->writeShowsFailureView();
 
   const double ratio = s.progressRatio;
   page(Step::Introduction)->setHeader(ratio, texts::kStepTitles[0]);
   page(Step::Preparation)->setHeader(ratio, texts::kStepTitles[1]);
   page(Step::Connection)->setHeader(ratio, texts::kStepTitles[2]);
-  page(Step::Detection)->setHeader(ratio, deviceFound ? texts::kFoundHeader : texts::kNotFoundHeader);
-  page(Step::Writing)->setHeader(ratio, writeFailed ? texts::kWriteFailedHeader : s.writeHeaderText);
+  page(Step::Detection)
+      ->setHeader(ratio, deviceFound ? texts::kFoundHeader : texts::kNotFoundHeader);
+  page(Step::Writing)
+      ->setHeader(ratio, writeFailed ? texts::kWriteFailedHeader : s.writeHeaderText);
   page(Step::Done)->setHeader(ratio, texts::kDoneHeader);
 
   introduction_->setText(texts::kIntroduction + kFirmwareFileName);
@@ -230,11 +243,106 @@ void MyStatefulWidget::redraw() {
   next_->setVisible(step != Step::Done);
   next_->setEnabled(s.nextEnabled);
   finish_->setVisible(step == Step::Done);
+
+  followStepWithFocus();
+  announceHeader();
+}
+
+// Next or Finish when it can be pressed, otherwise Back.
+WizardButton* MyStatefulWidget::primaryButton() const {
+  for (WizardButton* button : {next_, finish_, back_}) {
+    if (!button->isHidden() && button->isEnabled()) return button;
+  }
+  return nullptr;
+}
+
+// A new step, or the end of a write (which enables a button), puts focus on
+// the button that leads on; otherwise focus stays where the user put it.
+void MyStatefulWidget::followStepWithFocus() {
+  const Step step = controller_->state().currentStep;
+  WizardButton* primary = primaryButton();
+  if (focusedStep_ == step && focusedPrimary_ == primary) return;
+  focusedStep_ = step;
+  focusedPrimary_ = primary;
+  if (primary) primary->setFocus(Qt::OtherFocusReason);
+}
+
+void MyStatefulWidget::announceHeader() {
+  StepHeader* header = currentPage()->header();
+  if (header->headerText() == announcedHeader_) return;
+  announcedHeader_ = header->headerText();
+  header->announceHeaderText();
+  emit headerAnnounced(announcedHeader_);
+}
+
+void MyStatefulWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A focused button has taken Enter itself; this is Enter elsewhere.
+      for (WizardButton* button : {next_, finish_}) {
+        if (!button->isHidden() && button->isEnabled()) {
+          button->click();
+          return;
+        }
+      }
+      break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (scrollContent(event->key())) return;
+      break;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// The content areas take no focus (a focused area would have nothing to show
+// it), so the keys that scroll them work from anywhere in the wizard.
+bool MyStatefulWidget::scrollContent(int key) {
+  QScrollArea* area = currentPage()->contentArea();
+  if (!area) return false;
+  QScrollBar* bar = area->verticalScrollBar();
+  if (bar->maximum() == 0) return false;
+  switch (key) {
+    case Qt::Key_PageUp:
+      bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      break;
+    case Qt::Key_Up:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    default:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
+  }
+  return true;
+}
+
+bool MyStatefulWidget::confirmClose() {
+  if (!controller_->isWriting()) return true;
+  // Another request while the question is open waits for its answer.
+  if (closeQuestion_) return false;
+  closeQuestion_ = new CloseDuringWriteDialog(this);
+  const bool quit = closeQuestion_->exec() == QDialog::Accepted;
+  delete closeQuestion_.data();
+  if (!quit) return false;
+  controller_->abandonWrite();
+  return true;
 }
 
 void MyStatefulWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   followViewHeight();
+  // Moving into the view's window loses the focus given before.
+  QWidget* focus = window()->focusWidget();
+  if (focusedPrimary_ && (!focus || !isAncestorOf(focus))) {
+    focusedPrimary_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void MyStatefulWidget::followViewHeight() {
@@ -249,6 +357,10 @@ void MyStatefulWidget::followViewHeight() {
 
 bool MyStatefulWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == viewWindow_ && event->type() == QEvent::Resize) updateContentAreas();
+  if (watched == viewWindow_ && event->type() == QEvent::Close && !confirmClose()) {
+    event->ignore();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

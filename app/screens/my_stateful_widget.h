@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "step.h"
 #include "uploader_layout.h"
@@ -15,6 +16,7 @@
 
 namespace nemora {
 
+class CloseDuringWriteDialog;
 class DetailsSwitch;
 class LogBox;
 class ScaledDownText;
@@ -44,14 +46,30 @@ class MyStatefulWidget : public QWidget {
   DetailsSwitch* detailsSwitch() const { return switch_; }
   LogBox* logBox() const { return logBox_; }
   UnsupportedVersionDialog* unsupportedVersionDialog() const;
+  // The question of a close request during a write, while it is open.
+  CloseDuringWriteDialog* closeQuestion() const;
   // The content area's height: 0.6 of the view's (the window's) height.
   int contentAreaHeight() const;
+
+  // Whether the window may close now. During a write it asks the user
+  // first, and stops the write (waiting for the uploader to end) when the
+  // user chooses to quit. It runs for every close event of the view's
+  // window, which this widget watches; a host that receives the close
+  // request itself (on Windows, its top-level window's WM_CLOSE) sends the
+  // view a close event and closes only when the event was accepted.
+  bool confirmClose();
 
  public slots:
   void redraw();
 
+ signals:
+  // The header that the user sees has changed, and assistive technology has
+  // been told so.
+  void headerAnnounced(const QString& header);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -60,6 +78,10 @@ class MyStatefulWidget : public QWidget {
   void followViewHeight();
   void updateContentAreas();
   void openUnsupportedVersionDialog();
+  WizardButton* primaryButton() const;
+  void followStepWithFocus();
+  void announceHeader();
+  bool scrollContent(int key);
 
   WizardController* controller_;
   StepBar* stepBar_;
@@ -78,7 +100,13 @@ class MyStatefulWidget : public QWidget {
   WizardButton* next_ = nullptr;
   WizardButton* finish_ = nullptr;
   QPointer<UnsupportedVersionDialog> dialog_;
+  QPointer<CloseDuringWriteDialog> closeQuestion_;
   QPointer<QWidget> viewWindow_;
+  // The step and the primary button that focus was last put on; a change of
+  // either moves focus again.
+  std::optional<Step> focusedStep_;
+  WizardButton* focusedPrimary_ = nullptr;
+  QString announcedHeader_;
 };
 
 }  // namespace nemora

@@ -48,34 +48,25 @@ class ProgressRingAccessible : public QAccessibleWidget, public QAccessibleValue
   QVariant minimumStepSize() const override { return 0.0; }
 };
 
-// A step of the step bar: a tab that is checked while the step is active and
-// selected while it is shown.
+// A step of the step bar: its number and title, and what the step is to the
+// user now. The titles cannot be operated, so they are text, not tabs.
 class StepBarItemAccessible : public QAccessibleWidget {
  public:
   explicit StepBarItemAccessible(StepBarItem* widget)
-      : QAccessibleWidget(widget, QAccessible::PageTab) {}
+      : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
   StepBarItem* item() const { return static_cast<StepBarItem*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return item()->number() + QLatin1Char(' ') + item()->title();
-    return QAccessibleWidget::text(t);
-  }
-
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.checkable = true;
-    s.checked = item()->isActive();
-    s.selectable = true;
-    s.selected = item()->isCurrent();
-    return s;
-  }
-
-  QStringList actionNames() const override { return {pressAction()}; }
-
-  void doAction(const QString& action) override {
-    // Reaches the wizard like a tap, which changes nothing.
-    if (action == pressAction()) emit item()->tapped(item()->index());
+    switch (t) {
+      case QAccessible::Name:
+        return item()->number() + QLatin1Char(' ') + item()->title();
+      case QAccessible::Description:
+        if (item()->isCurrent()) return texts::kStepCurrent;
+        return item()->isActive() ? texts::kStepDone : texts::kStepToCome;
+      default:
+        return QAccessibleWidget::text(t);
+    }
   }
 };
 
@@ -146,7 +137,7 @@ QAccessibleInterface* screensFactory(const QString&, QObject* object) {
   if (auto* w = qobject_cast<ProgressRing*>(object)) return new ProgressRingAccessible(w);
   if (auto* w = qobject_cast<StepBarItem*>(object)) return new StepBarItemAccessible(w);
   if (auto* w = qobject_cast<StepBar*>(object)) {
-    return new QAccessibleWidget(w, QAccessible::PageTabList);
+    return new QAccessibleWidget(w, QAccessible::Grouping);
   }
   if (auto* w = qobject_cast<DetailsSwitch*>(object)) return new SwitchAccessible(w);
   if (auto* w = qobject_cast<ScaledDownText*>(object)) return new ScaledDownTextAccessible(w);

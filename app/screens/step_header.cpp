@@ -1,5 +1,6 @@
 #include "step_header.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -89,5 +90,10 @@ StepHeader::StepHeader(const QString& stepNumber, QWidget* parent)
 void StepHeader::setHeaderText(const QString& text) { text_->setTextIfChanged(text); }
 
 QString StepHeader::headerText() const { return text_->text(); }
+
+void StepHeader::announceHeaderText() {
+  QAccessibleEvent event(text_, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
 
 }  // namespace nemora

@@ -44,6 +44,9 @@ class StepHeader : public QWidget {
 
   void setRatio(double ratio) { ring_->setRatio(ratio); }
   void setHeaderText(const QString& text);
+  // Tells assistive technology that the header text has become the one the
+  // user sees, so that a screen reader reads it out.
+  void announceHeaderText();
 
   ProgressRing* ring() const { return ring_; }
   QString headerText() const;

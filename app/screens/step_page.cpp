@@ -26,6 +26,9 @@ StepPage::StepPage(const QString& stepNumber, Body body, QWidget* parent)
   area_->setWidgetResizable(true);
   area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Focus goes to the controls alone; the wizard scrolls the area with the
+  // keys (see MyStatefulWidget).
+  area_->setFocusPolicy(Qt::NoFocus);
   // The page's white shows through the area.
   area_->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(area_);

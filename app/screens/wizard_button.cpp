@@ -13,6 +13,10 @@ constexpr int kHeight = 40;
 constexpr int kPadding = 24;
 constexpr int kMinWidth = 64;
 constexpr qreal kBorderWidth = 2.0;
+// The focus ring: its width, and the space between it and the button's edge
+// (or Back's border).
+constexpr qreal kRingWidth = 2.0;
+constexpr qreal kRingGap = 2.0;
 
 // The disabled look: the label and outline fade, a filled button turns grey.
 QColor disabledFill() { return QColor(0, 0, 0, 31); }
@@ -24,6 +28,8 @@ WizardButton::WizardButton(Kind kind, const QString& label, QWidget* parent)
   setFont(textFont(kControlTextSize, true));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  // Enter presses the focused button, as in a dialog.
+  setAutoDefault(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -60,13 +66,10 @@ void WizardButton::paintEvent(QPaintEvent*) {
       break;
   }
 
-  // Hover, press and keyboard focus show as a light overlay in the label's
-  // colour, so that keyboard users can see where they are.
+  // Hover and press show as a light overlay in the label's colour.
   int overlay = 0;
   if (enabled && isDown())
     overlay = 40;
-  else if (enabled && hasFocus())
-    overlay = 30;
   else if (enabled && underMouse())
     overlay = 20;
   if (overlay > 0) {
@@ -75,6 +78,17 @@ void WizardButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawRoundedRect(shape, radius, radius);
+  }
+
+  // Keyboard focus shows as a ring inside the edge, in the label's colour:
+  // it stands out against the fill on both of its sides, and the button
+  // keeps its size and outline.
+  if (enabled && hasFocus()) {
+    const qreal edge = (kind_ == Kind::Outlined ? kBorderWidth / 2 : 0) + kRingGap + kRingWidth / 2;
+    const QRectF ring = shape.adjusted(edge, edge, -edge, -edge);
+    painter.setPen(QPen(label, kRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
   }
 
   painter.setPen(label);

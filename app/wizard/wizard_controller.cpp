@@ -111,6 +111,10 @@ bool WizardController::uploaderExitedWithError() const {
   return state_.uploadReturnCode && *state_.uploadReturnCode != 0;
 }
 
+bool WizardController::writeShowsFailureView() const {
+  return uploaderExitedWithError() || state_.uploadHadNoPort;
+}
+
 void WizardController::onNextPressed() {
   debugLine(QStringLiteral("Continue button clicked. State:%1").arg(stepIndex(state_.currentStep)));
   try {
@@ -144,6 +148,7 @@ void WizardController::nextAction() {
         s.uploadLog.clear();
         s.uploadReturnCode.reset();
         s.portAccessDenied = false;
+        s.uploadHadNoPort = false;
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
         s.backEnabled = false;
@@ -237,9 +242,13 @@ void WizardController::uploaderSilent() {
 void WizardController::uploadFinished(const UploadResult& result) {
   switch (result.outcome) {
     case UploadOutcome::NoPort:
-      // Deliberately no redraw: the write step keeps showing its running
-      // state.
-      state_.uploadLog = texts::kNoPortLog;
+      // Nothing was written, so the step must neither claim a running write
+      // nor leave the user without a way back.
+      setState([](WizardState& s) {
+        s.uploadLog = texts::kNoPortLog;
+        s.uploadHadNoPort = true;
+        s.backEnabled = true;
+      });
       break;
     case UploadOutcome::NotStarted:
       setState([](WizardState& s) {
@@ -283,6 +292,11 @@ void WizardController::uploadFailed(std::exception_ptr error) {
 void WizardController::endUpload() {
   if (job_) job_->deleteLater();
   job_ = nullptr;
+}
+
+void WizardController::abandonWrite() {
+  // A job that goes away stops its uploader and waits for it to end.
+  delete job_.data();
 }
 
 void WizardController::onBackPressed() {

@@ -36,15 +36,22 @@ class WizardController : public QObject {
 
   // Whether the detection step shows its device-found variant.
   bool detectionFoundDevice() const;
-  // Whether the write step shows its fixed failure view: the uploader has
-  // exited with a code other than 0.
+  // Whether the uploader has exited with a code other than 0.
   bool uploaderExitedWithError() const;
+  // Whether the write step shows its fixed failure view: the uploader has
+  // exited with an error, or there was no port to write to.
+  bool writeShowsFailureView() const;
+  // Whether a write is under way: its job has not ended yet.
+  bool isWriting() const { return job_ != nullptr; }
 
   void onNextPressed();
   void onBackPressed();
   // The step bar's titles cannot be tapped to change the step.
   void onStepTapped(int step) { Q_UNUSED(step); }
   void onDetailsSwitched(bool on);
+  // Stops a write under way and waits until its uploader has ended; the
+  // program is about to close.
+  void abandonWrite();
 
  signals:
   void redrawRequested();

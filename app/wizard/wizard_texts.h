@@ -124,6 +124,29 @@ inline const QString kAlreadyRunningTitle =
 inline const QString kAlreadyRunningContent =
     QStringLiteral("起動中のウィンドウで操作を続けてください。");
 
+// The question when the window is closed during a write.
+inline const QString kCloseDuringWriteTitle = QStringLiteral("ファームウェアを書き込み中です。");
+inline const QString kCloseDuringWriteContent = QStringLiteral(
+    "今終了すると書き込みが中断され、Nemora01が正常に動作するファームウェアのない状態になる"
+    "おそれがあります。");
+inline const QString kKeepWriting = QStringLiteral("書き込みを続ける");
+inline const QString kQuit = QStringLiteral("終了する");
+
+// The log box's menu, and the file that it saves the log into.
+inline const QString kCopyLog = QStringLiteral("すべてコピー");
+inline const QString kSaveLog = QStringLiteral("ファイルに保存…");
+inline const QString kSaveLogTitle = QStringLiteral("ログを保存");
+inline const QString kSaveLogFilter = QStringLiteral("テキストファイル (*.txt)");
+inline const QString kSaveLogFailed = QStringLiteral("ログを保存できませんでした。");
+// The default name of a saved log; the placeholder is the date and time.
+inline const QString kSavedLogName = QStringLiteral("nemora01-update-log-%1.txt");
+
+// The step bar's steps for assistive technology: what each one is to the
+// user now.
+inline const QString kStepCurrent = QStringLiteral("現在の手順");
+inline const QString kStepDone = QStringLiteral("完了した手順");
+inline const QString kStepToCome = QStringLiteral("これからの手順");
+
 // The progress ring: its label above the step number, and its name for
 // assistive technology.
 inline const QString kRingLabel = QStringLiteral("STEP\n");

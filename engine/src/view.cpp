@@ -1,5 +1,7 @@
 #include "view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -14,9 +16,24 @@ namespace {
 // Height of the band that an off-screen frame is drawn in.
 constexpr int kBandHeight = 64;
 
+// The view is the application's window (on Linux its top-level window):
+// assistive technology announces it as a window named by its title, not as
+// an unnamed pane.
+QAccessibleInterface* viewAccessible(const QString&, QObject* object) {
+  if (auto* view = qobject_cast<View*>(object)) {
+    return new QAccessibleWidget(view, QAccessible::Window);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 View::View(Engine& engine, QSize size) : engine_(engine) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(&viewAccessible);
+    return true;
+  }();
+  Q_UNUSED(accessible);
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -195,6 +195,7 @@ class EndToEndTest : public QObject {
  private slots:
   void update_data() {
     QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("driving");  // the walkthrough's options
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QStringList>("texts");
@@ -202,24 +203,25 @@ class EndToEndTest : public QObject {
     QTest::addColumn<QStringList>("environment");
 
     const QString failure = QStringLiteral("ファームウェアの書き込みに失敗しました");
-    QTest::newRow("success") << QStringList() << 0 << "Next enabled, Back disabled"
-                             << QStringList{QStringLiteral("書き込み完了"),
-                                            QStringLiteral(
-                                                "ファームウェアの書き込みが正しく終了しました。")}
-                             << QStringList{QStringLiteral("avrdude: Version"),
-                                            QStringLiteral("Writing"),
-                                            QStringLiteral("\nReturn Code:0")}
-                             << QStringList();
+    const QStringList success = {QStringLiteral("書き込み完了"),
+                                 QStringLiteral("ファームウェアの書き込みが正しく終了しました。")};
+    const QStringList successLog = {QStringLiteral("avrdude: Version"), QStringLiteral("Writing"),
+                                    QStringLiteral("\nReturn Code:0")};
+    QTest::newRow("success") << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
+                             << success << successLog << QStringList();
     // The program carries its Japanese font: a system without any still
     // shows every character.
     QTest::newRow("success without an installed Japanese font")
-        << QStringList() << 0 << "Next enabled, Back disabled"
+        << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
         << QStringList{QStringLiteral("書き込み完了")}
         << QStringList{QStringLiteral("\nReturn Code:0")}
         << QStringList{QStringLiteral("FONTCONFIG_FILE=") +
                        QStringLiteral(NEMORA_E2E_NO_JAPANESE_FONTS)};
+    QTest::newRow("success with keys only")
+        << QStringList() << QStringList{QStringLiteral("--keys")} << 0
+        << "Next enabled, Back disabled" << success << successLog << QStringList();
     QTest::newRow("old uploader protocol")
-        << QStringList{QStringLiteral("--wrong-sync-on-leave")} << 1
+        << QStringList{QStringLiteral("--wrong-sync-on-leave")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("古いavrdudeのバージョンです。戻るボタンを押下しはじ"
                                                "めからやり直してください。")}
@@ -227,20 +229,21 @@ class EndToEndTest : public QObject {
                        QStringLiteral("\nReturn Code:0")}
         << QStringList();
     QTest::newRow("write fails part-way")
-        << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << 1
+        << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("書き込み中にエラーが発生しました。戻るボタンを押下"
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
         << QStringList();
     QTest::newRow("silent device")
-        << QStringList{QStringLiteral("--silent")} << 1 << "Next disabled, Back enabled"
+        << QStringList{QStringLiteral("--silent")} << QStringList() << 1
+        << "Next disabled, Back enabled"
         << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
         << QStringList{QStringLiteral("programmer is not responding"),
                        QStringLiteral("\nReturn Code:1")}
         << QStringList();
     QTest::newRow("device vanishes")
-        << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << 1
+        << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
         << QStringList{QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。"),
@@ -250,6 +253,7 @@ class EndToEndTest : public QObject {
 
   void update() {
     QFETCH(QStringList, simulator);
+    QFETCH(QStringList, driving);
     QFETCH(int, exitCode);
     QFETCH(QString, buttons);
     QFETCH(QStringList, texts);
@@ -268,8 +272,9 @@ class EndToEndTest : public QObject {
     walkthrough.setProcessEnvironment(env);
     walkthrough.setProcessChannelMode(QProcess::MergedChannels);
     const QString shots = state.filePath(QStringLiteral("shots"));
-    walkthrough.start(kTools + QStringLiteral("/nemora_walkthrough"),
-                      {kInstalled, shots, QString::number(device.processId())});
+    walkthrough.start(
+        kTools + QStringLiteral("/nemora_walkthrough"),
+        QStringList{kInstalled, shots, QString::number(device.processId())} + driving);
     QVERIFY(walkthrough.waitForFinished(240000));
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
@@ -288,6 +293,15 @@ class EndToEndTest : public QObject {
     QVERIFY2(output.contains(
                  QStringLiteral("walkthrough: font IPAexGothic, 0 characters without a glyph")),
              qPrintable(output));
+    // Assistive technology meets the updater as a window named by its title.
+    QVERIFY2(output.contains(QStringLiteral(
+                 "walkthrough: the window is a window named Nemora01 Update App ver.1.0.0")),
+             qPrintable(output));
+    if (driving.contains(QStringLiteral("--keys"))) {
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: keys only")), qPrintable(output));
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: Enter with focus on 詳細表示")),
+               qPrintable(output));
+    }
     for (const QString& text : texts) {
       QVERIFY2(output.contains(QStringLiteral("step4 text: ") + text + u'\n'), qPrintable(text));
     }

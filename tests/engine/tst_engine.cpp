@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QLibrary>
@@ -168,6 +169,23 @@ class EngineTest : public QObject {
     QCOMPARE(view->size(), QSize(400, 300));
     const auto labels = view->findChildren<QWidget*>();
     QCOMPARE(labels.size(), 1);
+    TesselViewControllerDestroy(controller);
+  }
+
+  // On Linux the view is the application's top-level window: assistive
+  // technology must meet it as a window named by its title.
+  void viewIsAWindowNamedByItsTitle() {
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    TesselEngineRef engine = project.create();
+    TesselViewControllerRef controller = TesselViewControllerCreate(400, 300, engine);
+    QVERIFY(controller);
+    auto* view = reinterpret_cast<QWidget*>(TesselViewControllerGetView(controller));
+    view->setWindowTitle(QStringLiteral("Nemora01 Update App ver.1.0.0"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Nemora01 Update App ver.1.0.0"));
     TesselViewControllerDestroy(controller);
   }
 

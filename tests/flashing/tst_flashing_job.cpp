@@ -14,7 +14,7 @@
 
 #include "flashing_job.h"
 #include "planted_entry.h"
-#include "staging_record.h"
+#include "stand_in_fixture.h"
 #include "stdout_capture.h"
 #include "wizard_controller.h"
 
@@ -22,13 +22,10 @@ using namespace std::chrono_literals;
 using nemora::Step;
 using nemora::WizardController;
 using nemora::WizardState;
+using namespace stand_in;
 
 namespace {
 
-constexpr int kPatienceMs = 60000;
-const QString kPort = QStringLiteral("/dev/ttyNEMORA0");
-const QByteArray kPlainConfig = "# stand-in configuration\n";
-const QByteArray kPlainFirmware = ":00000001FF\n";
 const double kUnchecked = std::numeric_limits<double>::quiet_NaN();
 
 const QString kWriting = QStringLiteral("書き込み中");
@@ -37,21 +34,6 @@ const QString kDoneMessage = QStringLiteral("ファームウェアの書き込�
 const QString kFailed = QStringLiteral("ファームウェアの書き込みに失敗しました");
 const QString kErrorHeader = QStringLiteral("エラーが発生しました");
 const QString kMarks = QStringLiteral("ファームウェアを書き込んでいます");
-
-enum class Staging {
-  StagedUploader,      // the uploader lies in its directory as "avrdude"
-  PlantedWindowsName,  // an "avrdude.exe" lies there as well, never staged
-  ForeignOnPath,       // an "avrdude.exe" on PATH, and only "avrdude" staged
-  NoUploader,          // staged, then removed
-  Unrecorded,          // the uploader lies there, but this pass's staging recorded nothing
-  PlantedLink,         // a link to a copy of the staged uploader elsewhere takes its place
-  PlantedScript,       // a script takes the staged uploader's place
-  PlantedFifo,         // a FIFO takes the staged uploader's place
-  ForeignUploader,     // the staged uploader now belongs to another user
-  OpenWorkingFolder,   // the working folder became writable by others
-  NoConfigPayload,     // the configuration payload was never staged
-  NoFirmwarePayload,   // the firmware payload was never staged
-};
 
 QString returnLine(int code) { return QStringLiteral("\nReturn Code:%1").arg(code); }
 
@@ -74,32 +56,6 @@ const QString kUploading = QStringLiteral("Uploading firmware.");
 const QString kUploadDone = QStringLiteral("Upload firmware. Done.");
 const QString kNotStarting = QStringLiteral("Not starting ");
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool copyExecutable(const QString& from, const QString& to) {
-  return QFile::copy(from, to) &&
-         QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ReadOwner);
-}
-
-// The staging record of the files in folder, named below the working
-// directory as staging names them.
-nemora::StagingRecord recordOf(const QString& folder, const QStringList& names) {
-  nemora::StagingRecord record;
-  for (const QString& name : names) {
-    record.append(
-        {QStringLiteral("avrdude/") + name, nemora::contentDigest(readFile(folder + u'/' + name))});
-  }
-  return record;
-}
-
 int openDescriptorCount() {
   return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size());
 }
@@ -108,47 +64,6 @@ int openDescriptorCount() {
 void settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
-
-// The wizard's work with the real flashing job; the device's port is found
-// when hasPort is set, and the job's watchdog is the one given.
-class JobWork : public nemora::WizardWork {
- public:
-  JobWork(bool hasPort, std::chrono::milliseconds watchdog)
-      : hasPort_(hasPort), watchdog_(watchdog) {}
-
-  QFuture<nemora::StagingRecord> copyAssetsToWorkingDirectory(
-      const nemora::UploaderLayout&) override {
-    return QtFuture::makeReadyFuture(staged);
-  }
-  bool isFirmwareVersionSupported() override { return true; }
-  QStringList listPortNames() override {
-    // The port appears between the two listings only when there is one.
-    return hasPort_ && listings_++ > 0 ? QStringList{kPort} : QStringList();
-  }
-  void probePort(const QString&) override {}
-  bool userLacksSerialPortAccess() override { return false; }
-  bool logShowsPortAccessDenied(const QString&) override { return false; }
-  std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout& layout,
-                                                   const std::optional<QString>& devicePort,
-                                                   const nemora::StagingRecord& record) override {
-    auto made = std::make_unique<nemora::FlashingJob>(layout, devicePort, record);
-    made->setWatchdogInterval(watchdog_);
-    job = made.get();
-    QObject::connect(made.get(), &nemora::UploadJob::finished, [this] { ended = true; });
-    QObject::connect(made.get(), &nemora::UploadJob::failed, [this] { ended = true; });
-    return made;
-  }
-
-  // What the test staged, as staging records it.
-  nemora::StagingRecord staged;
-  QPointer<nemora::FlashingJob> job;
-  bool ended = false;
-
- private:
-  bool hasPort_;
-  std::chrono::milliseconds watchdog_;
-  int listings_ = 0;
-};
 
 struct Wizard {
   Wizard(const QTemporaryDir& temp, bool hasPort, std::chrono::milliseconds watchdog)
@@ -161,7 +76,7 @@ struct Wizard {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Staging)
+Q_DECLARE_METATYPE(stand_in::Staging)
 
 class FlashingJobTest : public QObject {
   Q_OBJECT
@@ -173,13 +88,15 @@ class FlashingJobTest : public QObject {
   void closingTheWizardStopsTheUploader();
   void readErrorStopsTheUploader();
   void tenWritesKeepTheDescriptorCountFlat();
+  void absentPortLeadsBackToAWrite();
   void cleanup();
 
  private:
-  void seal(const QByteArray& plain, const QString& sealedPath);
   // Stages the working directory as the row says and puts what staging
   // would have recorded into work; an empty path on a file error.
-  QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging, JobWork& work);
+  QString stageWorkingDirectory(const QTemporaryDir& temp, Staging staging, JobWork& work) {
+    return stand_in::stageWorkingDirectory(sealed_.path(), temp.path(), staging, work.staged);
+  }
   // Changes the staged working directory as the row says.
   void changeAfterStaging(const QTemporaryDir& temp, Staging staging, const QString& uploaderDir);
   // Starts a write whose uploader prints "Writing | #" and then hangs;
@@ -193,46 +110,13 @@ class FlashingJobTest : public QObject {
 void FlashingJobTest::initTestCase() {
   QVERIFY(sealed_.isValid());
   QVERIFY2(QFileInfo(QStringLiteral(NEMORA_PAYLOAD_TOOL)).isExecutable(), NEMORA_PAYLOAD_TOOL);
-  seal(kPlainConfig, sealed_.filePath(nemora::kConfigFileName));
-  seal(kPlainFirmware, sealed_.filePath(nemora::kFirmwareFileName));
+  const QString sealError = sealPayloads(sealed_.path());
+  QVERIFY2(sealError.isEmpty(), qPrintable(sealError));
   originalPath_ = qgetenv("PATH");
 }
 
 void FlashingJobTest::cleanup() {
   qputenv("PATH", originalPath_);
-}
-
-// Payloads are sealed by the payload tool: the keys are settings of the build.
-void FlashingJobTest::seal(const QByteArray& plain, const QString& sealedPath) {
-  const QString plainPath = sealedPath + QStringLiteral(".plain");
-  QVERIFY(writeFile(plainPath, plain));
-  QProcess tool;
-  tool.start(QStringLiteral(NEMORA_PAYLOAD_TOOL), {QStringLiteral("seal"), plainPath, sealedPath});
-  QVERIFY(tool.waitForFinished(kPatienceMs));
-  QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-           tool.readAllStandardError().constData());
-}
-
-QString FlashingJobTest::stageWorkingDirectory(const QTemporaryDir& temp, Staging staging,
-                                               JobWork& work) {
-  const QString uploaderDir = temp.filePath(QStringLiteral("Nemora01FirmwareUpdater/avrdude"));
-  if (!QDir().mkpath(uploaderDir)) return {};
-  QStringList staged;
-  for (const QString& name : {nemora::kConfigFileName, nemora::kFirmwareFileName}) {
-    const bool missing =
-        (staging == Staging::NoConfigPayload && name == nemora::kConfigFileName) ||
-        (staging == Staging::NoFirmwarePayload && name == nemora::kFirmwareFileName);
-    if (missing) continue;
-    if (!QFile::copy(sealed_.filePath(name), uploaderDir + u'/' + name)) return {};
-    staged << name;
-  }
-  const QString standIn = QStringLiteral(NEMORA_STAND_IN);
-  const QString uploader = uploaderDir + QStringLiteral("/avrdude");
-  if (!copyExecutable(standIn, uploader)) return {};
-  staged << QStringLiteral("avrdude");
-  if (staging != Staging::Unrecorded) work.staged = recordOf(uploaderDir, staged);
-
-  return uploaderDir;
 }
 
 void FlashingJobTest::changeAfterStaging(const QTemporaryDir& temp, Staging staging,
@@ -299,6 +183,9 @@ void FlashingJobTest::job_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<bool>("next");
   QTest::addColumn<bool>("back");
+  // The write step shows its fixed failure view in place of header and
+  // message.
+  QTest::addColumn<bool>("failureView");
   // Each captured DEBUG line must begin with the matching entry: the wording
   // of an error report is the reporter's.
   QTest::addColumn<QStringList>("debug");
@@ -315,7 +202,7 @@ void FlashingJobTest::job_data() {
                         << kMarks + QString(dots, u'.') << avrdude
                         << writing + QString(markCount, u'#') + QStringLiteral(" done\n") +
                                returnLine(0)
-                        << QStringLiteral("0") << kDone << kDoneMessage << true << false
+                        << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
                         << debugOf({kUploading, kUploadDone});
   };
   const QStringList writing = {QStringLiteral("chunk Writing | ")};
@@ -332,14 +219,14 @@ void FlashingJobTest::job_data() {
 
   const auto outcomeRow = [&](const char* name, const QStringList& chunks, int code,
                               const QString& header, const QString& message, bool next, bool back,
-                              const QStringList& debug) {
+                              bool failureView, const QStringList& debug) {
     const QString log = chunks.join(QString())
                             .remove(QStringLiteral("chunk "))
                             .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QTest::newRow(name) << (chunks + QStringList{QStringLiteral("exit %1").arg(code)}) << true
                         << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
                         << log + returnLine(code) << QString::number(code) << header << message
-                        << next << back << debug;
+                        << next << back << failureView << debug;
   };
   const QStringList clean = {QStringLiteral("chunk avrdude: 1024 bytes of flash written\\n")};
   const QString notResponding = QStringLiteral("chunk avrdude: programmer is not responding\\n");
@@ -347,51 +234,53 @@ void FlashingJobTest::job_data() {
   const QString sync =
       QStringLiteral("chunk avrdude: protocol expects sync byte 0x14 but got 0x6d\\n");
   const QStringList failedDebug = debugOf({kUploading});
-  outcomeRow("row 1: exit 1 with a clean log", clean, 1, kDone, kDoneMessage, false, true,
+  outcomeRow("row 1: exit 1 with a clean log", clean, 1, kDone, kDoneMessage, false, true, true,
              failedDebug);
-  outcomeRow("row 1 before the phrases", {notResponding}, 1, kDone, kDoneMessage, false, true,
+  outcomeRow("row 1 before the phrases", {notResponding}, 1, kDone, kDoneMessage, false, true, true,
              failedDebug);
   outcomeRow(
       "row 2: connection lost", {lost}, 0, kFailed,
       QStringLiteral(
           "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。"),
-      false, true, failedDebug);
+      false, true, false, failedDebug);
   outcomeRow(
       "row 2 before row 4", {notResponding, lost}, 0, kFailed,
       QStringLiteral(
           "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。"),
-      false, true, failedDebug);
+      false, true, false, failedDebug);
   outcomeRow("row 3: old uploader", {sync}, 0, kFailed,
              QStringLiteral(
                  "古いavrdudeのバージョンです。戻るボタンを押下しはじめからやり直してください。"),
-             false, true, failedDebug);
+             false, true, false, failedDebug);
   outcomeRow(
       "row 4: not responding", {notResponding}, 0, kFailed,
       QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。"),
-      false, true, failedDebug);
-  outcomeRow("row 5: clean log", clean, 0, kDone, kDoneMessage, true, false,
+      false, true, false, failedDebug);
+  outcomeRow("row 5: clean log", clean, 0, kDone, kDoneMessage, true, false, false,
              debugOf({kUploading, kUploadDone}));
   outcomeRow("row 5: Error with a capital", {QStringLiteral("chunk Error count: 0\\n")}, 0, kDone,
-             kDoneMessage, true, false, debugOf({kUploading, kUploadDone}));
+             kDoneMessage, true, false, false, debugOf({kUploading, kUploadDone}));
   const QString writeFailed = QStringLiteral(
       "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。");
   outcomeRow("row 6: error in a log with exit 0",
              {QStringLiteral("chunk ***failed;\\n"), QStringLiteral("chunk stk500 error\\n")}, 0,
-             kFailed, writeFailed, false, true, failedDebug);
+             kFailed, writeFailed, false, true, false, failedDebug);
   outcomeRow("row 6: error split across chunks",
              {QStringLiteral("chunk an err"), QStringLiteral("chunk or\\n")}, 0, kFailed,
-             writeFailed, false, true, failedDebug);
+             writeFailed, false, true, false, failedDebug);
 
+  // Nothing was written: the step shows its failure view, and Back leads on.
   QTest::newRow("absent port") << success << false << Staging::StagedUploader << 0 << kUnchecked
                                << QString() << QString()
                                << QStringLiteral("未実行: ポート指定がNullのため") << QString()
-                               << kWriting << QString() << false << false << debugOf({kUploading});
+                               << kWriting << QString() << false << true << true
+                               << debugOf({kUploading});
   const QString jobFailed = QStringLiteral("Unhandled error in the flashing job: ");
   const QString jobFailureMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
   QTest::newRow("missing configuration payload")
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+      << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   // The user learns which folder stands in the way, and why.
   QTest::newRow("refused working folder is named")
       << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
@@ -401,33 +290,33 @@ void FlashingJobTest::job_data() {
                  "\n作業フォルダ「<temp>/Nemora01FirmwareUpdater」を使用できません（"
                  "他のユーザーも書き込めます）。このフォルダを削除してからやり直してく"
                  "ださい。")
-      << false << true << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+      << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
+      << false << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
                      jobFailed};
 
   QTest::newRow("an avrdude.exe that staging never wrote is never started")
       << success << true << Staging::PlantedWindowsName << 0 << kUnchecked << QString() << avrdude
       << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << debugOf({kUploading, kUploadDone});
+      << false << debugOf({kUploading, kUploadDone});
   QTest::newRow("an uploader on PATH is never started")
       << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
       << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << debugOf({kUploading, kUploadDone});
+      << false << debugOf({kUploading, kUploadDone});
   QTest::newRow("fallback start writes without the error header")
       << (writing + marks(3) + success) << true << Staging::StagedUploader << 0 << kUnchecked
       << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0)
       << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << debugOf({kUploading, kUploadDone});
+      << false << debugOf({kUploading, kUploadDone});
   // Only what this pass's staging wrote is ever started; nothing else runs,
   // and nothing blocks the job.
   const auto notStartedRow = [&](const char* name, Staging staging) {
     QTest::newRow(name) << success << true << staging << 0 << kUnchecked << QString() << QString()
                         << QString() << QString() << kErrorHeader
                         << QStringLiteral("戻るボタンを押下しはじめからやり直してください。")
-                        << false << true << debugOf({kUploading, kNotStarting});
+                        << false << true << false << debugOf({kUploading, kNotStarting});
   };
   notStartedRow("no startable uploader", Staging::NoUploader);
   notStartedRow("an uploader that this pass did not stage", Staging::Unrecorded);
@@ -442,24 +331,24 @@ void FlashingJobTest::job_data() {
                      QStringLiteral("exit 0")}
       << true << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
       << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) << QStringLiteral("0")
-      << kDone << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+      << kDone << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone});
   QTest::newRow("unfinished character at the end of the stream")
       << QStringList{QStringLiteral("chunk end \\xe3"), QStringLiteral("exit 0")} << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
       << QStringLiteral("end \uFFFD") + returnLine(0) << QStringLiteral("0") << kDone
-      << kDoneMessage << true << false << debugOf({kUploading, kUploadDone});
+      << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone});
 
   QTest::newRow("silent uploader is stopped by the watchdog")
       << (writing + marks(1) + QStringList{QStringLiteral("hang")}) << true
       << Staging::StagedUploader << 500 << kUnchecked << QString() << avrdude
       << QStringLiteral("Writing | #\n書き込みツールが30秒間応答しなかったため停止しました。") +
              returnLine(-1)
-      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << failedDebug;
+      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << true << failedDebug;
   QTest::newRow("crashed uploader is no success")
       << (writing + marks(50) + QStringList{QStringLiteral("crash")}) << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
       << QStringLiteral("Writing | ") + QString(50, u'#') + returnLine(-1) << QStringLiteral("-1")
-      << kDone << kDoneMessage << false << true << failedDebug;
+      << kDone << kDoneMessage << false << true << true << failedDebug;
 }
 
 void FlashingJobTest::job() {
@@ -476,6 +365,7 @@ void FlashingJobTest::job() {
   QFETCH(QString, message);
   QFETCH(bool, next);
   QFETCH(bool, back);
+  QFETCH(bool, failureView);
   QFETCH(QStringList, debug);
 
   QTemporaryDir temp;
@@ -536,6 +426,7 @@ void FlashingJobTest::job() {
   QCOMPARE(state.writeMessage, QString(message).replace(QStringLiteral("<temp>"), temp.path()));
   QCOMPARE(state.nextEnabled, next);
   QCOMPARE(state.backEnabled, back);
+  QCOMPARE(wizard.writeShowsFailureView(), failureView);
   QCOMPARE(debugLines.size(), debug.size());
   for (qsizetype i = 0; i < debug.size(); ++i) {
     QVERIFY2(debugLines[i].startsWith(debug[i]), qPrintable(debugLines[i]));
@@ -659,6 +550,56 @@ void FlashingJobTest::tenWritesKeepTheDescriptorCountFlat() {
     if (QTest::currentTestFailed()) return;
   }
   QCOMPARE(openDescriptorCount(), before);
+}
+
+// A listing that grows by one without a new name (the same name twice)
+// passes the detection but leaves no port. The write then ends as a failure
+// from which Back leads to a pass that can write.
+void FlashingJobTest::absentPortLeadsBackToAWrite() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  Wizard w(temp, false, nemora::FlashingJob::kWatchdogInterval);
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader, *w.work).isEmpty());
+  const QString record = temp.filePath(QStringLiteral("record"));
+  QVERIFY(useScript(temp.filePath(QStringLiteral("script")),
+                    "chunk avrdude: 1024 bytes of flash written\\n\nexit 0\n", record));
+  WizardController& wizard = *w.controller;
+  const QString other = QStringLiteral("/dev/ttyS0");
+  w.work->listings = {{other}, {other, other}, {other}, {other, kPort}};
+  QStringList logsDrawn;
+  connect(&wizard, &WizardController::redrawRequested, this,
+          [&] { logsDrawn << wizard.state().uploadLog; });
+  test_support::StdoutCapture capture;
+
+  for (int step = 0; step < 3; ++step) wizard.onNextPressed();
+  QCOMPARE(wizard.state().currentStep, Step::Detection);
+  QVERIFY(wizard.detectionFoundDevice());
+  QVERIFY(wizard.state().nextEnabled);
+  QVERIFY(!wizard.state().devicePort);
+  wizard.onNextPressed();
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
+  QTRY_VERIFY(logsDrawn.contains(QStringLiteral("未実行: ポート指定がNullのため")));
+  QCOMPARE(wizard.state().uploadLog, QStringLiteral("未実行: ポート指定がNullのため"));
+  QVERIFY(wizard.writeShowsFailureView());
+  QVERIFY(!wizard.state().uploadReturnCode);
+  QVERIFY(wizard.state().backEnabled);
+  QVERIFY(!wizard.state().nextEnabled);
+  QVERIFY(!wizard.isWriting());
+  QVERIFY(!QFileInfo::exists(record));
+
+  wizard.onBackPressed();
+  QCOMPARE(wizard.state().currentStep, Step::Introduction);
+  QVERIFY(wizard.state().nextEnabled);
+  for (int step = 0; step < 4; ++step) wizard.onNextPressed();
+  QCOMPARE(wizard.state().devicePort, std::optional<QString>(kPort));
+  QVERIFY(!wizard.writeShowsFailureView());
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
+  settle();
+  QCOMPARE(wizard.state().writeHeaderText, kDone);
+  QCOMPARE(wizard.state().uploadReturnCode, std::optional<int>(0));
+  QVERIFY(!wizard.writeShowsFailureView());
+  QVERIFY(wizard.state().nextEnabled);
+  QVERIFY(QString::fromLocal8Bit(readFile(record)).contains(QStringLiteral("-P") + kPort));
 }
 
 QTEST_GUILESS_MAIN(FlashingJobTest)

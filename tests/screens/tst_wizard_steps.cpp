@@ -39,6 +39,7 @@ struct Setting {
   QString log = {};
   bool serialAccessMissing = false;
   bool portAccessDenied = false;
+  bool noPort = false;
 };
 
 // Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
@@ -69,6 +70,15 @@ int countNear(const QImage& image, const QColor& colour) {
   return count;
 }
 
+// The nodes outside the step bar: the shown step and the button row.
+QList<AccessibleNode> withoutStepBar(const QList<AccessibleNode>& nodes) {
+  QList<AccessibleNode> rest;
+  for (const auto& node : nodes) {
+    if (!qobject_cast<StepBarItem*>(node.iface->object())) rest.append(node);
+  }
+  return rest;
+}
+
 QStringList ports(int count) {
   QStringList list;
   for (int i = 0; i < count; ++i) list.append(QStringLiteral("/dev/ttyUSB%1").arg(i));
@@ -97,6 +107,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.backEnabled = setting.backEnabled;
       s.serialPortAccessMissing = setting.serialAccessMissing;
       s.portAccessDenied = setting.portAccessDenied;
+      s.uploadHadNoPort = setting.noPort;
     });
     if (QTest::currentTestFailed()) return;
     QVERIFY(wizard()->currentPage() == wizard()->page(stepAt(setting.step)));
@@ -114,6 +125,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     changeState([](WizardState& s) {
       s.uploadLog.clear();
       s.uploadReturnCode.reset();
+      s.uploadHadNoPort = false;
     });
   }
 
@@ -269,6 +281,24 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .portAccessDenied = true}
         << QStringList{"STEP\n5", "job header", "job message", "詳細表示"} << "bN"
         << "111110" << 1.0;
+    QTest::newRow("4 no port to write to")
+        << Setting{.step = 4,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.5,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .log = "未実行: ポート指定がNullのため",
+                   .noPort = true}
+        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
+                       "• "
+                       "Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) "
+                       "\n"
+                       "• USBケーブルがしっかり接続されていることを確認してください。\n\n"
+                       "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んで"
+                       "ください。",
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.5;
     const QStringList done = {
         "STEP\n6", "完了", "ファームウェアのアップデートが完了しました！",
         "「終了」ボタンを押したあと本アプリケーションはゴミ箱に移動して削除してください。\n"
@@ -291,18 +321,27 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     apply(setting);
     const auto nodes = visibleNodes(wizard());
 
-    QCOMPARE(namesOf(nodes, {QAccessible::StaticText, QAccessible::Graphic}), texts);
+    QCOMPARE(namesOf(withoutStepBar(nodes), {QAccessible::StaticText, QAccessible::Graphic}),
+             texts);
     QCOMPARE(buttonsOf(nodes), buttons);
 
-    QString active;
-    int shown = -1;
+    // The step bar reads as text: each step's number and title, and whether
+    // it is done, the current one or still to come.
+    QStringList steps, expectedSteps;
     for (const auto& node : nodes) {
-      if (node.role != QAccessible::PageTab) continue;
-      active += node.state.checked ? QLatin1Char('1') : QLatin1Char('0');
-      if (node.state.selected) shown = active.size() - 1;
+      auto* item = qobject_cast<StepBarItem*>(node.iface->object());
+      if (!item) continue;
+      QCOMPARE(node.role, QAccessible::StaticText);
+      QVERIFY(!node.iface->actionInterface() ||
+              node.iface->actionInterface()->actionNames().isEmpty());
+      steps << node.name + u'/' + node.iface->text(QAccessible::Description);
+      const int i = expectedSteps.size();
+      const QString state = i == setting.step           ? texts::kStepCurrent
+                            : activeSteps.at(i) == u'1' ? texts::kStepDone
+                                                        : texts::kStepToCome;
+      expectedSteps << QString::number(i + 1) + u' ' + texts::kStepTitles.at(i) + u'/' + state;
     }
-    QCOMPARE(active, activeSteps);
-    QCOMPARE(shown, setting.step);
+    QCOMPARE(steps, expectedSteps);
 
     const auto ring =
         findNode(nodes, QAccessible::ProgressBar, QStringLiteral("Linear progress indicator"));
@@ -336,10 +375,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
 
   void stepBarTapChangesNothing() {
     apply(Setting{.step = 2, .ratio = 0.3});
-    const auto nodes = visibleNodes(wizard());
-    const auto first = findNode(nodes, QAccessible::PageTab, QStringLiteral("1 はじめに"));
-    QVERIFY(first);
-    first->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::mouseClick(wizard()->stepBar()->items().at(0), Qt::LeftButton);
     QTest::mouseClick(wizard()->stepBar()->items().at(5), Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(wizard()->controller().state().currentStep, Step::Connection);
@@ -472,9 +508,8 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       const QImage item = items[i]->grab().toImage();
       // Inside the numbered circle, beside its number.
       const QColor circle = item.pixelColor(4, item.height() / 2);
-      QVERIFY2(near(circle, teal) == (i <= 2), qPrintable(QStringLiteral("step %1: %2")
-                                                              .arg(i)
-                                                              .arg(circle.name())));
+      QVERIFY2(near(circle, teal) == (i <= 2),
+               qPrintable(QStringLiteral("step %1: %2").arg(i).arg(circle.name())));
     }
   }
 

@@ -5,11 +5,14 @@
 // drawn, and prints what the write step showed. On success it presses
 // Finish, which ends this process with 0.
 //
-//   walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+//   walkthrough [--stop-at-write] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
 //
 // With --stop-at-write it stops once the write has begun and waits, as the
 // Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
 // another signal kills it): the tests see what becomes of the uploader.
+// With --keys it uses the keyboard alone, as a user without a mouse does:
+// Enter on the button that has focus, Tab to the details switch and Space to
+// turn it on, then Enter, which presses Next from there.
 //
 // Two more ways to run a copy of the updater, for the tests of one running
 // copy at a time:
@@ -20,6 +23,7 @@
 //   walkthrough --notice BUNDLE SCREENSHOT_DIR
 //     expects the notice that another copy is running and presses its OK,
 //     which ends this process with 0.
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -114,17 +118,38 @@ bool reach(const WizardDriver& wizard, const QDir& shots, int step) {
   return true;
 }
 
-int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, bool stopAtWrite) {
+// How the update is walked through.
+struct Driving {
+  bool stopAtWrite = false;  // wait for a signal once the write has begun
+  bool keys = false;         // the keyboard alone
+};
+
+int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, Driving driving) {
+  // Presses the button: with the keyboard, Enter once focus has come to it.
+  const auto press = [&](const QString& label, std::chrono::milliseconds timeout) {
+    if (!driving.keys) return wizard.click(label, timeout);
+    if (!wizard.waitForFocus(label, timeout) || !wizard.isEnabled(label)) return false;
+    wizard.press(Qt::Key_Return);
+    return true;
+  };
+
   for (int step = 0; step < 3; ++step) {
     if (!reach(wizard, shots, step)) {
       return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
+    }
+    // By now the application has given the window its title.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&wizard.root());
+    if (step == 0 && node) {
+      say(QStringLiteral("walkthrough: the window is a %1 named %2")
+              .arg(node->role() == QAccessible::Window ? "window" : "pane",
+                   node->text(QAccessible::Name)));
     }
     if (step == 2) {
       // The cable goes into the glasses now; the simulator adds its port.
       ::kill(simulator, SIGUSR1);
       QTest::qWait(500);
     }
-    if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+    if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
   }
   if (!reach(wizard, shots, 3)) return fail(QStringLiteral("step3 was not shown"));
   if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
@@ -132,9 +157,9 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, b
   }
   QElapsedTimer writing;
   writing.start();
-  if (!wizard.click(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
+  if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
   if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
-  if (stopAtWrite) {
+  if (driving.stopAtWrite) {
     if (!TesselEndEventLoopOnTerminationSignals()) {
       return fail(QStringLiteral("the termination signals could not be taken over"));
     }
@@ -154,17 +179,33 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, b
           .arg(wizard.isEnabled(kNext) ? "enabled" : "disabled",
                wizard.isEnabled(kBack) ? "enabled" : "disabled"));
   for (const QString& text : wizard.visibleTexts()) say(QStringLiteral("step4 text: ") + text);
-  if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was not found"));
+  if (driving.keys) {
+    const QString primary = wizard.isEnabled(kNext) ? kNext : kBack;
+    if (!wizard.waitForFocus(primary, 5s)) {
+      return fail(QStringLiteral("focus is not on ") + primary +
+                  QStringLiteral(" after the write"));
+    }
+    if (!wizard.tabTo(kDetails)) return fail(QStringLiteral("Tab never reached the switch"));
+    wizard.press(Qt::Key_Space);
+  } else if (!wizard.toggle(kDetails, 5s)) {
+    return fail(QStringLiteral("the details switch was not found"));
+  }
   if (!reach(wizard, shots, 4)) return fail(QStringLiteral("step4 could not be captured"));
   const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
   if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
   say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
 
   if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
-  wizard.click(kNext, 5s);
+  if (driving.keys) {
+    // Next is the default button: Enter presses it from the switch.
+    say(QStringLiteral("walkthrough: Enter with focus on ") + wizard.focusedName());
+    wizard.press(Qt::Key_Return);
+  } else {
+    wizard.click(kNext, 5s);
+  }
   if (!reach(wizard, shots, 5)) return fail(QStringLiteral("step5 was not shown"));
   say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
-  wizard.click(kFinish, 5s);
+  press(kFinish, 5s);
   QTest::qWait(5000);
   return fail(QStringLiteral("Finish did not end the program"));
 }
@@ -215,6 +256,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QStringList arguments = application.arguments().mid(1);
   const bool stopAtWrite = arguments.removeAll(QStringLiteral("--stop-at-write")) > 0;
+  const bool keys = arguments.removeAll(QStringLiteral("--keys")) > 0;
   enum class Mode { Update, StayAt, Notice } mode = Mode::Update;
   int stayStep = 0;
   if (arguments.value(0) == QStringLiteral("--stay-at")) {
@@ -229,7 +271,7 @@ int main(int argc, char** argv) {
   }
   if (arguments.size() != (mode == Mode::Update ? 3 : 2)) {
     std::fputs(
-        "usage: walkthrough [--stop-at-write] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n"
+        "usage: walkthrough [--stop-at-write] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n"
         "       walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
         "       walkthrough --notice BUNDLE SCREENSHOT_DIR\n",
         stderr);
@@ -259,10 +301,17 @@ int main(int argc, char** argv) {
   TesselViewShowWindow(viewRef);
   QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
   const WizardDriver wizard(window);
+  if (keys) {
+    // What the window manager does with a new window.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) return fail(QStringLiteral("no keyboard focus"));
+    say(QStringLiteral("walkthrough: keys only"));
+  }
 
   switch (mode) {
     case Mode::Update:
-      return walkUpdate(wizard, shots, static_cast<pid_t>(arguments[2].toLongLong()), stopAtWrite);
+      return walkUpdate(wizard, shots, static_cast<pid_t>(arguments[2].toLongLong()),
+                        {stopAtWrite, keys});
     case Mode::StayAt:
       return stayAt(wizard, shots, stayStep);
     case Mode::Notice:

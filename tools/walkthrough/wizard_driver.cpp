@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
@@ -81,6 +82,29 @@ bool WizardDriver::toggle(const QString& name, std::chrono::milliseconds timeout
   }
   QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
   return true;
+}
+
+QString WizardDriver::focusedName() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != &window_) return {};
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(focus);
+  return node ? node->text(QAccessible::Name) : QString();
+}
+
+bool WizardDriver::waitForFocus(const QString& name, std::chrono::milliseconds timeout) const {
+  return waitUntil([&] { return focusedName() == name; }, timeout);
+}
+
+void WizardDriver::press(Qt::Key key) const { QTest::keyClick(window_.windowHandle(), key); }
+
+bool WizardDriver::tabTo(const QString& name) const {
+  // More presses than the window has controls.
+  for (int i = 0; i < 20; ++i) {
+    if (focusedName() == name) return true;
+    press(Qt::Key_Tab);
+    QTest::qWait(20);
+  }
+  return focusedName() == name;
 }
 
 bool WizardDriver::saveEditableText(const QString& path) const {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <chrono>
 
 class QAbstractButton;
@@ -15,6 +16,8 @@ class QWidget;
 class WizardDriver {
  public:
   explicit WizardDriver(QWidget& window) : window_(window) {}
+
+  QWidget& root() const { return window_; }
 
   // The names of every visible element, in tree order.
   QStringList visibleTexts() const;
@@ -31,6 +34,17 @@ class WizardDriver {
 
   // Clicks the switch with this name.
   bool toggle(const QString& name, std::chrono::milliseconds timeout) const;
+
+  // The name of the control that has keyboard focus, as assistive
+  // technology reads it; empty when focus is elsewhere.
+  QString focusedName() const;
+  // Waits until the control with this name has focus.
+  bool waitForFocus(const QString& name, std::chrono::milliseconds timeout) const;
+  // Sends a key to the window, as the keyboard does.
+  void press(Qt::Key key) const;
+  // Presses Tab until the control with this name has focus; false when a
+  // whole round of the controls passes without it.
+  bool tabTo(const QString& name) const;
 
   // Writes the text of the visible editable text box (the log) to a file.
   bool saveEditableText(const QString& path) const;
