@@ -4,6 +4,8 @@
 #include <shellscalingapi.h>
 #include <windows.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QWidget>
 #include <QWindow>
@@ -72,10 +74,18 @@ void releaseView(View* view) {
 extern "C" {
 
 bool TesselViewControllerHandleTopLevelWindowProc(TesselViewControllerRef controller, HWND,
-                                                  UINT, WPARAM, LPARAM, LRESULT*) {
-  // The view is a child window with a message loop of its own inside Qt; none
-  // of the top-level window's messages needs the engine so far.
-  Q_UNUSED(controller);
+                                                  UINT message, WPARAM, LPARAM, LRESULT* result) {
+  // A close request of the top-level window (its close button, Alt+F4, the
+  // taskbar) reaches the application as a close event of the view, as it
+  // does on Linux; when the application ignores it, the window stays.
+  if (message == WM_CLOSE && controller && controller->view) {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(controller->view.get(), &close);
+    if (!close.isAccepted()) {
+      if (result) *result = 0;
+      return true;
+    }
+  }
   return false;
 }
 
