@@ -43,7 +43,7 @@ struct Blob {
   double fill() const { return double(pixels) / (box.width() * box.height()); }
 };
 
-QList<Blob> tealBlobs(const QImage& image, const QRect& area) {
+QList<Blob> tealBlobs(const QImage& image, const QRect& area, int minHeight = 20) {
   QList<Blob> blobs;
   QVector<bool> seen(image.width() * image.height(), false);
   const QRect bounds = area.intersected(image.rect());
@@ -65,7 +65,7 @@ QList<Blob> tealBlobs(const QImage& image, const QRect& area) {
           stack.append(q);
         }
       }
-      if (blob.box.width() >= 30 && blob.box.height() >= 20) blobs.append(blob);
+      if (blob.box.width() >= 30 && blob.box.height() >= minHeight) blobs.append(blob);
     }
   }
   return blobs;
@@ -171,6 +171,9 @@ class TestWindowsUpdate : public QObject {
   // Clicks the enabled filled button and waits until the updater prints
   // expected; saves a screenshot of what was clicked away.
   void clickNext(const QString& expected, const QString& shotName);
+  // Posts WM_CLOSE to the host's window during a write: the window stays,
+  // asking first; a click answers 書き込みを続ける.
+  void answerCloseRequestByWritingOn();
 
   std::unique_ptr<QTemporaryDir> state_;
   std::unique_ptr<QProcess> updater_;
@@ -232,20 +235,76 @@ void TestWindowsUpdate::clickNext(const QString& expected, const QString& shotNa
       kPatienceMs);
 }
 
+void TestWindowsUpdate::answerCloseRequestByWritingOn() {
+  const QString question = QStringLiteral("ファームウェアを書き込み中です。");
+  const auto questionWindow = [&]() -> QString {
+    QProcess search;
+    search.start("xdotool", {"search", "--name", question});
+    search.waitForFinished(10000);
+    return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+  };
+  wine::Session probe(QStringLiteral("update_close"));
+  QCOMPARE(probe.run(QStringLiteral("window_probe.exe"), {"post", "16"}).exitCode, 0);  // WM_CLOSE
+  QString dialog;
+  QVERIFY2(eventually([&] { return !(dialog = questionWindow()).isEmpty(); }, 30000),
+           "the close request asked nothing");
+  QCOMPARE(updater_->state(), QProcess::Running);
+  QVERIFY(hostWindow());
+
+  // 書き込みを続ける is the outlined button; 終了する is text alone. The
+  // outline's rounded ends are blended, so its straight top and bottom edges
+  // are what is found: the only long teal lines on the question.
+  QProcess geometry;
+  geometry.start("xdotool", {"getwindowgeometry", "--shell", dialog});
+  QVERIFY(geometry.waitForFinished(10000));
+  const QString values = QString::fromUtf8(geometry.readAllStandardOutput());
+  const auto value = [&](const char* key) {
+    return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(key)).match(values).captured(1).toInt();
+  };
+  const QRect area(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+  QVERIFY2(area.width() > 0, qPrintable(values));
+  // The question is drawn a moment after its window appears.
+  QImage screen;
+  std::optional<QRect> keepWriting;
+  const bool drawn = eventually(
+      [&] {
+        screen = grabScreen();
+        keepWriting.reset();
+        for (const Blob& blob : tealBlobs(screen, area, 1)) {
+          if (blob.box.width() < 60) continue;
+          keepWriting = keepWriting ? keepWriting->united(blob.box) : blob.box;
+        }
+        return keepWriting.has_value();
+      },
+      15000);
+  screen.save(shots_ + "/close-question.png");
+  QVERIFY2(drawn, qPrintable("no outlined button on the question at " + values));
+  QVERIFY(clickAt(keepWriting->center(), area));
+  QVERIFY2(eventually([&] { return questionWindow().isEmpty(); }, 30000),
+           "the click did not answer the question");
+  QCOMPARE(updater_->state(), QProcess::Running);
+}
+
 void TestWindowsUpdate::update_data() {
   QTest::addColumn<int>("dpi");
   QTest::addColumn<QStringList>("simulator");
   QTest::addColumn<bool>("succeeds");
-  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true;
-  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true;
-  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false;
-  QTest::newRow("device vanishes") << 96 << QStringList{"--vanish-after", "2"} << false;
+  // The window's close request arrives during the write and is answered
+  // 書き込みを続ける.
+  QTest::addColumn<bool>("closeDuringWrite");
+  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false;
+  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false;
+  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false << false;
+  QTest::newRow("device vanishes") << 96 << QStringList{"--vanish-after", "2"} << false << false;
+  QTest::newRow("closed during the write, kept writing")
+      << 96 << QStringList{"--slow"} << true << true;
 }
 
 void TestWindowsUpdate::update() {
   QFETCH(int, dpi);
   QFETCH(QStringList, simulator);
   QFETCH(bool, succeeds);
+  QFETCH(bool, closeDuringWrite);
 
   state_ = std::make_unique<QTemporaryDir>();
   QVERIFY(state_->isValid());
@@ -297,6 +356,10 @@ void TestWindowsUpdate::update() {
 
   const auto window = hostWindow();
   QVERIFY(window);
+  if (closeDuringWrite) {
+    answerCloseRequestByWritingOn();
+    if (QTest::currentTestFailed()) return;
+  }
   if (succeeds) {
     QTRY_VERIFY_WITH_TIMEOUT(
         (output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
@@ -334,6 +397,7 @@ void TestWindowsUpdate::update() {
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
   }
+  // 900 x 750 at 150 % is 1350 x 1125 pixels, within the 2560 x 1440 screen.
   if (dpi == 144) QCOMPARE(window->size(), QSize(1350, 1125));
 }
 

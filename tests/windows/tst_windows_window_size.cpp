@@ -59,25 +59,25 @@ class TestWindowsWindowSize : public QObject {
                        "max_track=system",
                        "window=250,125 1125x937",
                        "window=250,125 1600x1000"};
-    // The test display is 1920 x 1080 without a task bar. At 150 % the
-    // entry's 900 x 750 is 1350 x 1125 pixels: taller than the screen.
-    QTest::newRow("at 144 DPI the entry's frame is moved up, then cut, and its minimum with it")
-        << 144
+    // The test display is 2560 x 1440 without a task bar. At 200 % the
+    // entry's 900 x 750 is 1800 x 1500 pixels: taller than the screen.
+    QTest::newRow("at 192 DPI the entry's frame is moved up, then cut, and its minimum with it")
+        << 192
         << QStringList{"show:work"} + kEntryRequests +
                QStringList{"show:window", "show:limits", "resize:400,300", "show:window"}
-        << QStringList{"dpi=144",
-                       "work=0,0 1920x1080",
-                       "window=300,0 1350x1080",
-                       "min_track=1350x1080",
+        << QStringList{"dpi=192",
+                       "work=0,0 2560x1440",
+                       "window=400,0 1800x1440",
+                       "min_track=1800x1440",
                        "max_track=system",
-                       "window=300,0 1350x1080"};
+                       "window=400,0 1800x1440"};
     QTest::newRow("a frame past the right and bottom edges moves in and keeps its size")
-        << 96 << QStringList{"frame:1500,700,900,750", "show:window"}
-        << QStringList{"dpi=96", "window=1020,330 900x750"};
+        << 96 << QStringList{"frame:2000,1000,900,750", "show:window"}
+        << QStringList{"dpi=96", "window=1660,690 900x750"};
     QTest::newRow("a frame and a minimum larger than the work area are cut to it")
         << 96
-        << QStringList{"frame:-50,-20,2500,1200", "minimum:2500,1200", "show:window", "show:limits"}
-        << QStringList{"dpi=96", "window=0,0 1920x1080", "min_track=1920x1080", "max_track=system"};
+        << QStringList{"frame:-50,-20,3000,1600", "minimum:3000,1600", "show:window", "show:limits"}
+        << QStringList{"dpi=96", "window=0,0 2560x1440", "min_track=2560x1440", "max_track=system"};
     QTest::newRow("a title outside ASCII")
         << 96 << QStringList{"title:ファームウェア更新 ver.1.0.0", "show:title"}
         << QStringList{"dpi=96", "title=ファームウェア更新 ver.1.0.0"};
