@@ -162,6 +162,8 @@ class TestWindowsUpdate : public QObject {
  private slots:
   void initTestCase();
   void cleanup();
+  void geometry_data();
+  void geometry();
   void update_data();
   void update();
 
@@ -197,6 +199,7 @@ void TestWindowsUpdate::cleanup() {
     updater_->waitForFinished();
   }
   updater_.reset();
+  output_.clear();
   device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
@@ -283,6 +286,60 @@ void TestWindowsUpdate::answerCloseRequestByWritingOn() {
   QVERIFY2(eventually([&] { return questionWindow().isEmpty(); }, 30000),
            "the click did not answer the question");
   QCOMPARE(updater_->state(), QProcess::Running);
+}
+
+void TestWindowsUpdate::geometry_data() {
+  QTest::addColumn<int>("dpi");
+  QTest::addColumn<QSize>("frame");
+  // The host's 900 x 750 in the monitor's pixels, truncated like the host.
+  QTest::newRow("96 DPI") << 96 << QSize(900, 750);
+  QTest::newRow("120 DPI") << 120 << QSize(1125, 937);
+  QTest::newRow("144 DPI") << 144 << QSize(1350, 1125);
+}
+
+// The real engine in the host's window at each scale: the frame in pixels,
+// the view a frameless child filling the client area, and the keyboard
+// reaching the wizard (Enter presses Next, which has the focus).
+void TestWindowsUpdate::geometry() {
+  QFETCH(int, dpi);
+  QFETCH(QSize, frame);
+  QVERIFY(wine::setDesktopDpi(dpi));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("ASAN_OPTIONS");
+  updater_ = std::make_unique<QProcess>();
+  updater_->setProcessEnvironment(env);
+  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  updater_->setWorkingDirectory(QDir::rootPath());
+  updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
+  QVERIFY(updater_->waitForStarted());
+  QVERIFY(eventually([&] { return hostWindow().has_value(); }, kPatienceMs));
+  QCOMPARE(hostWindow()->size(), frame);
+
+  wine::Session probe(QStringLiteral("update_geometry"));
+  const auto state = wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
+  QCOMPARE(state.value("view"), state.value("client"));
+  QCOMPARE(state.value("view-child"), QStringLiteral("1"));
+  QCOMPARE(state.value("view-caption"), QStringLiteral("0"));
+
+  // A click on the empty header activates the window, as a user's first
+  // click does; the keys then go to the wizard.
+  const auto window = hostWindow();
+  QVERIFY(window);
+  QImage screen;
+  QVERIFY(eventually([&] { return buttonRow(screen = grabScreen(), *window).filled.has_value(); },
+                     30000));
+  const QPoint header = window->topLeft() + QPoint(window->width() / 2, window->height() / 12);
+  QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
+                                         QString::number(header.y()), "click", "1", "key",
+                                         "Return"}),
+           0);
+  QVERIFY2(eventually(
+               [&] {
+                 output_ += QString::fromUtf8(updater_->readAllStandardOutput());
+                 return output_.contains("Continue button clicked. State:0");
+               },
+               30000),
+           qPrintable("Enter did not press Next: " + output_));
 }
 
 void TestWindowsUpdate::update_data() {

@@ -1,6 +1,7 @@
 // Looks at the host's window from another process, as the tests need it:
 //   state               prints the window's visibility, screen rectangle,
 //                       client size and screen origin, and its view's size
+//                       and whether the view is a child without a frame
 //   send MSG [W [L]]    sends a message and prints the result
 //   post MSG [W [L]]    posts a message
 //   resize W H          resizes the window
@@ -47,6 +48,12 @@ int PrintState(HWND window) {
   std::printf("client=%ldx%ld\n", client.right, client.bottom);
   std::printf("client-origin=%ld,%ld\n", clientOrigin.x, clientOrigin.y);
   std::printf("view=%ldx%ld\n", view.right, view.bottom);
+  if (content != nullptr) {
+    // The view's own window: a child without caption or frame of its own.
+    const LONG_PTR style = GetWindowLongPtrW(content, GWL_STYLE);
+    std::printf("view-child=%d\n", (style & WS_CHILD) ? 1 : 0);
+    std::printf("view-caption=%d\n", (style & (WS_CAPTION | WS_THICKFRAME)) ? 1 : 0);
+  }
   return 0;
 }
 
