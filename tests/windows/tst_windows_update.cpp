@@ -168,6 +168,9 @@ class TestWindowsUpdate : public QObject {
   void update();
 
  private:
+  // Starts the delivered updater under Wine with env (less the sanitizer
+  // settings of this test) and waits for its window.
+  void startUpdater(QProcessEnvironment env);
   // The host window's screen rectangle, from window_probe.exe.
   std::optional<QRect> hostWindow() const;
   // Clicks the enabled filled button and waits until the updater prints
@@ -203,6 +206,17 @@ void TestWindowsUpdate::cleanup() {
   device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
+}
+
+void TestWindowsUpdate::startUpdater(QProcessEnvironment env) {
+  env.remove("ASAN_OPTIONS");
+  updater_ = std::make_unique<QProcess>();
+  updater_->setProcessEnvironment(env);
+  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  updater_->setWorkingDirectory(QDir::rootPath());
+  updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
+  QVERIFY(updater_->waitForStarted());
+  QVERIFY(eventually([&] { return hostWindow().has_value(); }, kPatienceMs));
 }
 
 std::optional<QRect> TestWindowsUpdate::hostWindow() const {
@@ -304,15 +318,8 @@ void TestWindowsUpdate::geometry() {
   QFETCH(int, dpi);
   QFETCH(QSize, frame);
   QVERIFY(wine::setDesktopDpi(dpi));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("ASAN_OPTIONS");
-  updater_ = std::make_unique<QProcess>();
-  updater_->setProcessEnvironment(env);
-  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  updater_->setWorkingDirectory(QDir::rootPath());
-  updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
-  QVERIFY(updater_->waitForStarted());
-  QVERIFY(eventually([&] { return hostWindow().has_value(); }, kPatienceMs));
+  startUpdater(QProcessEnvironment::systemEnvironment());
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(hostWindow()->size(), frame);
 
   wine::Session probe(QStringLiteral("update_geometry"));
@@ -391,14 +398,8 @@ void TestWindowsUpdate::update() {
   // avrdude.exe sets DTR and RTS, which Wine cannot do on a pseudo-terminal
   // without the shim.
   env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
-  env.remove("ASAN_OPTIONS");
-  updater_ = std::make_unique<QProcess>();
-  updater_->setProcessEnvironment(env);
-  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  updater_->setWorkingDirectory(QDir::rootPath());
-  updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
-  QVERIFY(updater_->waitForStarted());
-  QVERIFY(eventually([&] { return hostWindow().has_value(); }, kPatienceMs));
+  startUpdater(env);
+  if (QTest::currentTestFailed()) return;
 
   clickNext("Continue button clicked. State:0", "step0");
   if (QTest::currentTestFailed()) return;
