@@ -19,6 +19,8 @@
 #include <csignal>
 #include <optional>
 
+#include "intel_hex.h"
+
 namespace {
 
 const QString kTools = QStringLiteral(NEMORA_TOOLS_DIR);
@@ -160,33 +162,6 @@ bool holds(qint64 pid, const QString& path) {
   return false;
 }
 
-// The sample firmware as flash bytes, from its lowest address on.
-QByteArray firmwareImage(quint32* start) {
-  QFile hex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE));
-  hex.open(QIODevice::ReadOnly);
-  QByteArray image;
-  quint32 base = 0, lowest = UINT32_MAX;
-  QMap<quint32, char> bytes;
-  for (const QByteArray& line : hex.readAll().split('\n')) {
-    const QByteArray record = QByteArray::fromHex(line.trimmed().mid(1));
-    if (record.size() < 5) continue;
-    const int count = static_cast<unsigned char>(record[0]);
-    const quint32 offset =
-        (static_cast<unsigned char>(record[1]) << 8) | static_cast<unsigned char>(record[2]);
-    const int type = static_cast<unsigned char>(record[3]);
-    if (type == 0x04) {
-      base = ((static_cast<unsigned char>(record[4]) << 8) | static_cast<unsigned char>(record[5]))
-             << 16;
-    } else if (type == 0x00) {
-      for (int i = 0; i < count; ++i) bytes[base + offset + i] = record[4 + i];
-      lowest = qMin(lowest, base + offset);
-    }
-  }
-  for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) image.append(it.value());
-  *start = lowest;
-  return image;
-}
-
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -318,7 +293,8 @@ class EndToEndTest : public QObject {
       QVERIFY(!QFileInfo::exists(
           state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/updater.lock"))));
       quint32 start = 0;
-      const QByteArray firmware = firmwareImage(&start);
+      const QByteArray firmware =
+          test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
       QCOMPARE(start, 0x200u);
       QFile flash(state.filePath(QStringLiteral("flash.bin")));
       QVERIFY(flash.open(QIODevice::ReadOnly));

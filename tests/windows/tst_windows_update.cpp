@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "intel_hex.h"
 #include "wine_harness.h"
 
 namespace {
@@ -101,30 +102,6 @@ QImage grabScreen() {
   import.start(QStringLiteral("import"), {"-window", "root", "png:-"});
   if (!import.waitForFinished(30000)) return {};
   return QImage::fromData(import.readAllStandardOutput(), "PNG");
-}
-
-// The sample firmware as flash bytes from 0x200 on.
-QByteArray sampleFirmware() {
-  QFile hex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE));
-  if (!hex.open(QIODevice::ReadOnly)) return {};
-  QMap<quint32, char> bytes;
-  quint32 base = 0;
-  for (const QByteArray& line : hex.readAll().split('\n')) {
-    const QByteArray record = QByteArray::fromHex(line.trimmed().mid(1));
-    if (record.size() < 5) continue;
-    const int count = static_cast<unsigned char>(record[0]);
-    const quint32 offset =
-        (static_cast<unsigned char>(record[1]) << 8) | static_cast<unsigned char>(record[2]);
-    if (record[3] == 0x04) {
-      base = ((static_cast<unsigned char>(record[4]) << 8) | static_cast<unsigned char>(record[5]))
-             << 16;
-    } else if (record[3] == 0x00) {
-      for (int i = 0; i < count; ++i) bytes[base + offset + i] = record[4 + i];
-    }
-  }
-  QByteArray image;
-  for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) image.append(it.value());
-  return image;
 }
 
 // Polls a condition that takes a while to check (a screenshot, a Wine
@@ -435,7 +412,10 @@ void TestWindowsUpdate::update() {
     QCOMPARE(updater_->exitCode(), 0);
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
-    const QByteArray firmware = sampleFirmware();
+    quint32 start = 0;
+    const QByteArray firmware =
+        test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
+    QCOMPARE(start, 0x200u);
     QFile flash(image);
     QVERIFY(flash.open(QIODevice::ReadOnly));
     QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
