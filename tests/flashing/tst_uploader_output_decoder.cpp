@@ -1,6 +1,7 @@
 // The uploader's error stream becomes the same text however it is split into
-// chunks, and every byte that is not UTF-8 becomes a replacement character
-// without taking a valid neighbour with it.
+// chunks, and every byte that its encoding does not map becomes a replacement
+// character without taking a valid neighbour with it. Linux reads UTF-8;
+// Windows also reads its ANSI code page, Shift_JIS (932) on a Japanese system.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,8 +13,11 @@ namespace {
 
 const QString kLogs = QStringLiteral(NEMORA_AVRDUDE_LOGS);
 
-QString decodeWhole(const QList<QByteArray>& chunks) {
-  nemora::UploaderOutputDecoder decoder;
+constexpr unsigned kUtf8 = nemora::UploaderOutputDecoder::kUtf8;
+constexpr unsigned kShiftJis = 932;
+
+QString decodeWhole(const QList<QByteArray>& chunks, unsigned codePage) {
+  nemora::UploaderOutputDecoder decoder(codePage);
   QString text;
   for (const QByteArray& chunk : chunks) text += decoder.decode(chunk);
   return text + decoder.finish();
@@ -55,6 +59,7 @@ class UploaderOutputDecoderTest : public QObject {
 
  private slots:
   void anySplitGivesTheWholeStreamsText_data() {
+    QTest::addColumn<unsigned>("codePage");
     QTest::addColumn<QByteArray>("stream");
     const QStringList logs =
         QDir(kLogs).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
@@ -62,23 +67,34 @@ class UploaderOutputDecoderTest : public QObject {
     for (const QString& name : logs) {
       QFile log(QDir(kLogs).filePath(name));
       QVERIFY(log.open(QIODevice::ReadOnly));
-      QTest::addRow("recorded %s", qPrintable(name)) << log.readAll();
+      const QByteArray bytes = log.readAll();
+      QTest::addRow("recorded %s", qPrintable(name)) << kUtf8 << bytes;
+#ifdef Q_OS_WIN
+      QTest::addRow("recorded %s in Shift_JIS", qPrintable(name)) << kShiftJis << bytes;
+#endif
     }
     QRandomGenerator random(20260101);
     for (int i = 0; i < 20; ++i) {
-      QTest::addRow("random bytes %d", i) << randomBytes(random, 1 + random.bounded(600));
+      const QByteArray bytes = randomBytes(random, 1 + random.bounded(600));
+      QTest::addRow("random bytes %d", i) << kUtf8 << bytes;
+#ifdef Q_OS_WIN
+      QTest::addRow("random bytes %d in Shift_JIS", i) << kShiftJis << bytes;
+#endif
     }
   }
 
   void anySplitGivesTheWholeStreamsText() {
+    QFETCH(unsigned, codePage);
     QFETCH(QByteArray, stream);
-    const QString whole = decodeWhole({stream});
+    const QString whole = decodeWhole({stream}, codePage);
     // The recorded logs are valid UTF-8, for which there is one right text.
-    if (QByteArrayView(stream).isValidUtf8()) QCOMPARE(whole, QString::fromUtf8(stream));
+    if (codePage == kUtf8 && QByteArrayView(stream).isValidUtf8()) {
+      QCOMPARE(whole, QString::fromUtf8(stream));
+    }
     QRandomGenerator random(qHash(stream));
     for (int round = 0; round < 300; ++round) {
       const QList<QByteArray> chunks = randomSplit(stream, random);
-      const QString split = decodeWhole(chunks);
+      const QString split = decodeWhole(chunks, codePage);
       if (split != whole) {
         QStringList shown;
         for (const QByteArray& chunk : chunks) shown << QString::fromLatin1(chunk.toHex(' '));
@@ -88,42 +104,63 @@ class UploaderOutputDecoderTest : public QObject {
   }
 
   void edgeCases_data() {
+    QTest::addColumn<unsigned>("codePage");
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QString>("text");
 
     const QString bad(QChar::ReplacementCharacter);
-    QTest::newRow("a character in one chunk") << QList<QByteArray>{"\xe3\x81\x82"} << "あ";
+    QTest::newRow("a character in one chunk") << kUtf8 << QList<QByteArray>{"\xe3\x81\x82"} << "あ";
     QTest::newRow("a character over three chunks")
-        << QList<QByteArray>{"\xe3", "\x81", "\x82"} << "あ";
+        << kUtf8 << QList<QByteArray>{"\xe3", "\x81", "\x82"} << "あ";
     QTest::newRow("four bytes over three chunks")
-        << QList<QByteArray>{"\xf0\x9f", "\x98", "\x80"} << QStringLiteral("\U0001F600");
+        << kUtf8 << QList<QByteArray>{"\xf0\x9f", "\x98", "\x80"} << QStringLiteral("\U0001F600");
     QTest::newRow("unfinished, then \"error\" keeps its e")
-        << QList<QByteArray>{"\xe3\x81", "error"} << bad + "error";
+        << kUtf8 << QList<QByteArray>{"\xe3\x81", "error"} << bad + "error";
     QTest::newRow("unfinished, then ASCII in the same chunk")
-        << QList<QByteArray>{"\xe3\x81" "a"} << bad + "a";
-    QTest::newRow("lone continuation byte") << QList<QByteArray>{"a\x80" "b"} << "a" + bad + "b";
-    QTest::newRow("byte that is never UTF-8") << QList<QByteArray>{"a\xff" "b"} << "a" + bad + "b";
-    QTest::newRow("overlong form") << QList<QByteArray>{"\xc0\xaf"} << bad + bad;
+        << kUtf8 << QList<QByteArray>{"\xe3\x81" "a"} << bad + "a";
+    QTest::newRow("lone continuation byte") << kUtf8 << QList<QByteArray>{"a\x80" "b"} << "a" + bad + "b";
+    QTest::newRow("byte that is never UTF-8") << kUtf8 << QList<QByteArray>{"a\xff" "b"} << "a" + bad + "b";
+    QTest::newRow("overlong form") << kUtf8 << QList<QByteArray>{"\xc0\xaf"} << bad + bad;
     QTest::newRow("overlong three-byte form")
-        << QList<QByteArray>{"\xe0\x80\xaf"} << bad + bad + bad;
-    QTest::newRow("surrogate") << QList<QByteArray>{"\xed\xa0\x80"} << bad + bad + bad;
+        << kUtf8 << QList<QByteArray>{"\xe0\x80\xaf"} << bad + bad + bad;
+    QTest::newRow("surrogate") << kUtf8 << QList<QByteArray>{"\xed\xa0\x80"} << bad + bad + bad;
     QTest::newRow("above U+10FFFF")
-        << QList<QByteArray>{"\xf4\x90\x80\x80"} << bad + bad + bad + bad;
+        << kUtf8 << QList<QByteArray>{"\xf4\x90\x80\x80"} << bad + bad + bad + bad;
     QTest::newRow("valid start broken by a lead byte")
-        << QList<QByteArray>{"\xe3\x81", "\xe3\x81\x82"} << bad + "あ";
+        << kUtf8 << QList<QByteArray>{"\xe3\x81", "\xe3\x81\x82"} << bad + "あ";
     QTest::newRow("unfinished at the end gives one replacement")
-        << QList<QByteArray>{"end \xf0\x9f\x98"} << "end " + bad;
+        << kUtf8 << QList<QByteArray>{"end \xf0\x9f\x98"} << "end " + bad;
     QTest::newRow("unfinished at the end over two chunks")
-        << QList<QByteArray>{"\xe3", "\x81"} << bad;
-    QTest::newRow("lead byte alone at the end") << QList<QByteArray>{"\xc3"} << bad;
+        << kUtf8 << QList<QByteArray>{"\xe3", "\x81"} << bad;
+    QTest::newRow("lead byte alone at the end") << kUtf8 << QList<QByteArray>{"\xc3"} << bad;
     QTest::newRow("empty chunks change nothing")
-        << QList<QByteArray>{"", "\xe3", "", "\x81\x82", ""} << "あ";
+        << kUtf8 << QList<QByteArray>{"", "\xe3", "", "\x81\x82", ""} << "あ";
+#ifdef Q_OS_WIN
+    // Shift_JIS, as avrdude prints on a Japanese Windows.
+    QTest::newRow("Shift_JIS: a Japanese folder name")
+        << kShiftJis << QList<QByteArray>{"C:\\Users\\\x97\xe9\x96\xd8 \x88\xea\x98\x59\\Temp"}
+        << QStringLiteral("C:\\Users\\鈴木 一郎\\Temp");
+    QTest::newRow("Shift_JIS: a system message split inside characters")
+        << kShiftJis
+        << QList<QByteArray>{"\x83\x41\x83", "\x4e\x83\x5a\x83\x58\x82\xaa\x8b\x91\x94",
+                             "\xdb\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd\x81\x42"}
+        << QStringLiteral("アクセスが拒否されました。");
+    QTest::newRow("Shift_JIS: a backslash as second byte is no separator")
+        << kShiftJis << QList<QByteArray>{"\x95", "\x5c\x8e\xa6\\"} << QStringLiteral("表示\\");
+    QTest::newRow("Shift_JIS: a half-width katakana is one byte")
+        << kShiftJis << QList<QByteArray>{"\xb1", "a"} << QStringLiteral("ｱa");
+    QTest::newRow("Shift_JIS: a lead byte before a line break keeps the break")
+        << kShiftJis << QList<QByteArray>{"\x82", "\nerror"} << bad + "\nerror";
+    QTest::newRow("Shift_JIS: a lead byte alone at the end")
+        << kShiftJis << QList<QByteArray>{"end \x83"} << "end " + bad;
+#endif
   }
 
   void edgeCases() {
+    QFETCH(unsigned, codePage);
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QString, text);
-    QCOMPARE(decodeWhole(chunks), text);
+    QCOMPARE(decodeWhole(chunks, codePage), text);
   }
 };
 

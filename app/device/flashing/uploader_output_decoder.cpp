@@ -27,15 +27,22 @@ Lead leadOf(unsigned char byte) {
 
 }  // namespace
 
+UploaderOutputDecoder::UploaderOutputDecoder() : UploaderOutputDecoder(uploaderCodePage()) {}
+
 QString UploaderOutputDecoder::decode(QByteArrayView chunk) {
   QByteArray joined;
-  QByteArrayView bytes = chunk;
-  if (!pending_.isEmpty()) {
-    joined = pending_ + chunk.toByteArray();
-    pending_.clear();
-    bytes = joined;
-  }
+  const QByteArrayView bytes = withPending(chunk, joined);
+  return codePage_ == kUtf8 ? decodeUtf8(bytes) : decodeCodePage(bytes);
+}
 
+QByteArrayView UploaderOutputDecoder::withPending(QByteArrayView chunk, QByteArray& joined) {
+  if (pending_.isEmpty()) return chunk;
+  joined = pending_ + chunk.toByteArray();
+  pending_.clear();
+  return joined;
+}
+
+QString UploaderOutputDecoder::decodeUtf8(QByteArrayView bytes) {
   QString text;
   text.reserve(bytes.size());
   const qsizetype size = bytes.size();
