@@ -109,6 +109,9 @@ if(NEMORA_BUILD_TESTS)
 endif()
 
 install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)
+# Signs what was installed when the environment names a certificate; the zip
+# is made from the installed copy, so the build's own folder stays unsigned.
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/SignWindowsBundle.cmake)
 
 # The portable zip: the delivered folder at its top. The program is thrown
 # away after use, so there is no installer.

@@ -1,13 +1,19 @@
 #!/bin/sh
-# The Windows zip as a user gets it: CPack makes it from the Windows build;
-# it holds the delivered folder at its top; unpacked into a folder whose path
-# has Japanese characters and spaces, it starts from there under Wine (from
-# another working directory), shows its window and closes on request with 0.
+# The Windows zip as a user gets it: CPack makes it from the Windows build,
+# signed with a throwaway certificate made here, as scripts/package signs it
+# with the release's; it holds the delivered folder at its top, and every
+# program and library in it carries a valid signature that a changed copy
+# no longer passes. Unpacked into a folder whose path has Japanese
+# characters and spaces, it starts from there under Wine (from another
+# working directory), shows its window and closes on request with 0.
 #
-#   test_zip.sh WINDOWS_BUILD_DIR WINDOW_PROBE_EXE
+# The unpacked copy stays in UNPACKED_DIR for the whole update under Wine.
+#
+#   test_zip.sh WINDOWS_BUILD_DIR WINDOW_PROBE_EXE UNPACKED_DIR
 set -eu
 windows_build=$1
 probe=$2
+unpacked=$3
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -20,10 +26,22 @@ fail() {
   exit 1
 }
 
+# A throwaway code-signing certificate, its key in a PKCS#12 file whose
+# password lies in a file of its own.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Nemora01 test signer" \
+  -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" \
+  2>/dev/null || fail "no test certificate"
+openssl rand -hex 16 >"$work/password"
+openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -out "$work/signer.p12" \
+  -passout "file:$work/password" || fail "no PKCS#12 file"
+
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$windows_build/CPackConfig.cmake")
 [ -n "$name" ] || fail "no package name in $windows_build/CPackConfig.cmake"
-(cd "$windows_build" && cpack -G ZIP -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
+(cd "$windows_build" &&
+  NEMORA_SIGNING_PKCS12="$work/signer.p12" NEMORA_SIGNING_PASSWORD_FILE="$work/password" \
+    cpack -G ZIP -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+! grep -qF "$(cat "$work/password")" "$work/cpack.log" || fail "the password is in CPack's log"
 zip=$work/cpack/$name.zip
 [ -f "$zip" ] || fail "cpack wrote no $name.zip"
 
@@ -45,9 +63,39 @@ for entry in nemora01_firmware_update_app.exe tessel_engine.dll serial_port_plug
 done
 echo "zip test: $(wc -l <"$work/entries") entries, the delivered folder at the top"
 
-place="$work/ユーザー の フォルダ/ダウンロード (1)"
+place="$unpacked/ユーザー の フォルダ/ダウンロード (1)"
+rm -rf "$unpacked"
 mkdir -p "$place"
 unzip -q "$zip" -d "$place"
+
+# Every PE file is signed, whatever its name (data/app.so is one), and its
+# signature holds against the certificate.
+signed=0
+find "$place/$name" -type f >"$work/files"
+while IFS= read -r file; do
+  file -b "$file" | grep -q '^PE32' || continue
+  osslsigncode verify -CAfile "$work/cert.pem" -in "$file" >"$work/verify.log" 2>&1 ||
+    { cat "$work/verify.log" >&2; fail "no valid signature on ${file#"$place/"}"; }
+  signed=$((signed + 1))
+done <"$work/files"
+for entry in nemora01_firmware_update_app.exe data/app.so \
+  data/tessel_assets/assets/avrdude/Windows/avrdude.exe; do
+  osslsigncode verify -CAfile "$work/cert.pem" -in "$place/$name/$entry" >/dev/null 2>&1 ||
+    fail "$entry is not signed"
+done
+# A changed byte in the code breaks the signature.
+tampered=$work/tampered.exe
+cp "$place/$name/nemora01_firmware_update_app.exe" "$tampered"
+at=$(($(stat -c %s "$tampered") / 3))
+byte=$(od -An -tu1 -j "$at" -N1 "$tampered" | tr -d ' ')
+# shellcheck disable=SC2059 # the format is the changed byte, in octal
+printf "\\$(printf %03o $(((byte + 1) % 256)))" |
+  dd of="$tampered" bs=1 seek="$at" conv=notrunc status=none
+! cmp -s "$tampered" "$place/$name/nemora01_firmware_update_app.exe" || fail "the copy is unchanged"
+if osslsigncode verify -CAfile "$work/cert.pem" -in "$tampered" >/dev/null 2>&1; then
+  fail "a changed copy of the program passes verification"
+fi
+echo "zip test: $signed programs and libraries signed; a changed copy fails verification"
 cd "$work"
 wine "$place/$name/nemora01_firmware_update_app.exe" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
