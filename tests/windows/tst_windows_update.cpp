@@ -127,6 +127,40 @@ bool clickAt(const QPoint& point, const QRect& window) {
                                        QString::number(rest.y())}) == 0;
 }
 
+// A Japanese user's Windows: the ANSI code page 932, and a profile folder,
+// so also a temporary folder, whose name has Japanese characters and a space.
+const QString kJapaneseUser = QStringLiteral("鈴木 一郎");
+const QString kJapaneseTemp =
+    QStringLiteral("C:\\users\\") + kJapaneseUser + QStringLiteral("\\AppData\\Local\\Temp");
+
+// Sets the user's TEMP and TMP (TMP is looked at first) to folder, or back to
+// Wine's own when folder is empty. Programs take them from the registry when
+// the Wine server starts, so it is stopped; the next program starts it anew.
+bool setTemporaryFolder(const QString& folder) {
+  const QString key = QStringLiteral("HKCU\\Environment");
+  for (const char* name : {"TEMP", "TMP"}) {
+    const bool changed =
+        folder.isEmpty()
+            ? wine::reg({"delete", key, "/v", name, "/f"})
+            : wine::reg({"add", key, "/v", name, "/t", "REG_EXPAND_SZ", "/d", folder, "/f"});
+    if (!changed && !folder.isEmpty()) return false;
+  }
+  return QProcess::execute(QStringLiteral("wineserver"), {"-k"}) >= 0;
+}
+
+// Copies the write step's log as a user does, by keys alone, and returns
+// what another program pastes. After the write, Next has the focus and Back
+// is disabled: one step back is the details switch, which shows the log box
+// after it; the box's menu opens with Shift+F10, and its first item is
+// すべてコピー.
+QString copiedLog() {
+  QProcess::execute("xdotool", {"key", "--delay", "300", "shift+Tab", "space", "Tab",
+                                "shift+F10", "Down", "Return"});
+  QTest::qWait(1000);
+  wine::Session probe(QStringLiteral("update_clipboard"));
+  return QString::fromUtf8(probe.run(QStringLiteral("window_probe.exe"), {"clipboard"}).output);
+}
+
 bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
 }
@@ -158,6 +192,7 @@ class TestWindowsUpdate : public QObject {
   void answerCloseRequestByWritingOn();
 
   std::unique_ptr<QTemporaryDir> state_;
+  bool japaneseProfile_ = false;
   std::unique_ptr<QProcess> updater_;
   std::unique_ptr<QProcess> device_;
   QString output_;
@@ -183,6 +218,10 @@ void TestWindowsUpdate::cleanup() {
   device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
+  if (japaneseProfile_) {
+    setTemporaryFolder({});
+    japaneseProfile_ = false;
+  }
 }
 
 void TestWindowsUpdate::startUpdater(QProcessEnvironment env) {
@@ -333,12 +372,17 @@ void TestWindowsUpdate::update_data() {
   // The window's close request arrives during the write and is answered
   // 書き込みを続ける.
   QTest::addColumn<bool>("closeDuringWrite");
-  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false;
-  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false;
-  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false << false;
-  QTest::newRow("device vanishes") << 96 << QStringList{"--vanish-after", "2"} << false << false;
+  // A Japanese Windows with a Japanese profile folder (see kJapaneseTemp).
+  QTest::addColumn<bool>("japaneseProfile");
+  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false << false;
+  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false << false;
+  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false << false << false;
+  QTest::newRow("device vanishes")
+      << 96 << QStringList{"--vanish-after", "2"} << false << false << false;
   QTest::newRow("closed during the write, kept writing")
-      << 96 << QStringList{"--slow"} << true << true;
+      << 96 << QStringList{"--slow"} << true << true << false;
+  QTest::newRow("Japanese profile folder, code page 932")
+      << 96 << QStringList() << true << false << true;
 }
 
 void TestWindowsUpdate::update() {
@@ -346,6 +390,7 @@ void TestWindowsUpdate::update() {
   QFETCH(QStringList, simulator);
   QFETCH(bool, succeeds);
   QFETCH(bool, closeDuringWrite);
+  QFETCH(bool, japaneseProfile);
 
   state_ = std::make_unique<QTemporaryDir>();
   QVERIFY(state_->isValid());
@@ -375,6 +420,16 @@ void TestWindowsUpdate::update() {
   // avrdude.exe sets DTR and RTS, which Wine cannot do on a pseudo-terminal
   // without the shim.
   env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
+  if (japaneseProfile) {
+    japaneseProfile_ = true;
+    const QString temp = qEnvironmentVariable("WINEPREFIX") + "/drive_c/users/" + kJapaneseUser +
+                         "/AppData/Local/Temp";
+    QVERIFY(QDir().mkpath(temp));
+    QVERIFY(setTemporaryFolder(kJapaneseTemp));
+    // Wine takes the code page from the locale.
+    env.insert("LC_ALL", "ja_JP.UTF-8");
+    env.insert("LANG", "ja_JP.UTF-8");
+  }
   startUpdater(env);
   if (QTest::currentTestFailed()) return;
 
@@ -400,6 +455,14 @@ void TestWindowsUpdate::update() {
         (output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
          output_.contains("Upload firmware. Done.")),
         kPatienceMs);
+    if (japaneseProfile) {
+      // avrdude names its configuration file by its full path, in the
+      // code page: the log shows the folder's name as the user wrote it.
+      const QString log = copiedLog();
+      QVERIFY2(log.contains(kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"),
+               qPrintable("the copied log:\n" + log));
+      QVERIFY2(!log.contains(QChar::ReplacementCharacter), qPrintable(log));
+    }
     clickNext("Continue button clicked. State:4", "step4");
     if (QTest::currentTestFailed()) return;
     // Finish ends the program; it prints nothing.

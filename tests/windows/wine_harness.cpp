@@ -123,9 +123,18 @@ QString outOfOrder(const QStringList& log, const QStringList& sequence) {
   return {};
 }
 
+bool reg(const QStringList& arguments) {
+  QProcess reg;
+  reg.setStandardErrorFile(QProcess::nullDevice());
+  reg.setStandardOutputFile(QProcess::nullDevice());
+  reg.start(launcher(), QStringList{QStringLiteral("reg")} + arguments);
+  return reg.waitForFinished(60000) && reg.exitStatus() == QProcess::NormalExit &&
+         reg.exitCode() == 0;
+}
+
 bool setDesktopDpi(int dpi) {
   const QString key = QStringLiteral("HKCU\\Control Panel\\Desktop");
-  QStringList change{QStringLiteral("reg")};
+  QStringList change;
   if (dpi == 0) {
     change << "delete" << key << "/v"
            << "LogPixels"
@@ -137,10 +146,7 @@ bool setDesktopDpi(int dpi) {
            << "REG_DWORD"
            << "/d" << QString::number(dpi) << "/f";
   }
-  QProcess reg;
-  reg.setStandardErrorFile(QProcess::nullDevice());
-  reg.start(launcher(), change);
-  return reg.waitForFinished(60000) && reg.exitCode() == 0;
+  return reg(change);
 }
 
 }  // namespace wine

@@ -33,6 +33,10 @@ QString windowsPath(const QString& unixPath);
 // Wine's default of 96 when dpi is 0. True when the registry took it.
 bool setDesktopDpi(int dpi);
 
+// Runs Wine's reg with arguments ("add", key, "/v", …); true when it
+// succeeded.
+bool reg(const QStringList& arguments);
+
 struct Result {
   bool finished = false;
   int exitCode = -1;

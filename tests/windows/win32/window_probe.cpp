@@ -9,6 +9,7 @@
 //                       \uXXXX in TAIL stands for that UTF-16 unit (so that a
 //                       test can pass an unpaired surrogate), waits for it and
 //                       exits with its exit code
+//   clipboard           prints the clipboard's text as UTF-8
 #include <windows.h>
 
 #include <cstdio>
@@ -92,12 +93,37 @@ int Launch(const wchar_t* program, const wchar_t* tail) {
   return static_cast<int>(exitCode);
 }
 
+// The clipboard's owner may render the text only when asked for it, so this
+// is a real paste, as another program of the user's would make it.
+int PrintClipboard() {
+  if (!OpenClipboard(nullptr)) {
+    std::fprintf(stderr, "cannot open the clipboard: error %lu\n", GetLastError());
+    return 1;
+  }
+  int status = 1;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+      std::string utf8(size > 0 ? size - 1 : 0, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+      std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+      GlobalUnlock(data);
+      status = 0;
+    }
+  }
+  CloseClipboard();
+  return status;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"launch" && argc >= 3) {
     return Launch(argv[2], argc >= 4 ? argv[3] : L"");
+  }
+  if (command == L"clipboard") {
+    return PrintClipboard();
   }
 
   const HWND window = HostWindow();
@@ -126,6 +152,6 @@ int wmain(int argc, wchar_t** argv) {
                ? 0
                : 1;
   }
-  std::fprintf(stderr, "usage: window_probe state|send|post|resize|launch ...\n");
+  std::fprintf(stderr, "usage: window_probe state|send|post|resize|launch|clipboard ...\n");
   return 64;
 }
