@@ -177,6 +177,7 @@ class TestWindowsUpdate : public QObject {
   void geometry();
   void update_data();
   void update();
+  void secondCopy();
 
  private:
   // Starts the delivered updater under Wine with env (less the sanitizer
@@ -500,6 +501,57 @@ void TestWindowsUpdate::update() {
   }
   // 900 x 750 at 150 % is 1350 x 1125 pixels, within the 2560 x 1440 screen.
   if (dpi == 144) QCOMPARE(window->size(), QSize(1350, 1125));
+}
+
+// A second copy, started while the first one runs minimised: it shows its
+// notice, OK ends it with 0, and the first copy is restored and in front.
+void TestWindowsUpdate::secondCopy() {
+  startUpdater(QProcessEnvironment::systemEnvironment());
+  if (QTest::currentTestFailed()) return;
+  wine::Session probe(QStringLiteral("update_second_copy"));
+  const auto state = [&] {
+    return wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
+  };
+  QCOMPARE(probe.run(QStringLiteral("window_probe.exe"), {"post", "0x0112", "0xF020"}).exitCode,
+           0);  // WM_SYSCOMMAND, SC_MINIMIZE
+  QVERIFY2(eventually([&] { return state().value("iconic") == "1"; }, 30000),
+           "the first copy did not minimise");
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("ASAN_OPTIONS");
+  second.setProcessEnvironment(env);
+  second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  second.start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
+  QVERIFY(second.waitForStarted());
+  const QString title = QStringLiteral("Nemora01 Update Appはすでに起動しています。");
+  QString notice;
+  QVERIFY2(eventually(
+               [&] {
+                 QProcess search;
+                 search.start("xdotool", {"search", "--onlyvisible", "--name", title});
+                 search.waitForFinished(10000);
+                 notice = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+                 return !notice.trimmed().isEmpty();
+               },
+               kPatienceMs),
+           "the second copy showed no notice");
+  grabScreen().save(wine::outputFolder(QStringLiteral("second-copy")) + "/notice.png");
+  // OK has the focus.
+  QCOMPARE(QProcess::execute("xdotool", {"windowactivate", "--sync", notice.trimmed(), "key",
+                                         "Return"}),
+           0);
+  QVERIFY2(second.waitForFinished(kPatienceMs), "OK did not end the second copy");
+  QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second.exitCode(), 0);
+  QVERIFY2(eventually(
+               [&] {
+                 const auto now = state();
+                 return now.value("iconic") == "0" && now.value("foreground") == "1";
+               },
+               30000),
+           "the first copy did not come to the front");
+  QCOMPARE(updater_->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsUpdate)

@@ -1,5 +1,6 @@
 // Looks at the host's window from another process, as the tests need it:
-//   state               prints the window's visibility, screen rectangle,
+//   state               prints the window's visibility, whether it is
+//                       minimised and in the foreground, its screen rectangle,
 //                       client size and screen origin, and its view's size
 //                       and whether the view is a child without a frame
 //   send MSG [W [L]]    sends a message and prints the result
@@ -44,6 +45,8 @@ int PrintState(HWND window) {
     GetClientRect(content, &view);
   }
   std::printf("visible=%d\n", IsWindowVisible(window) ? 1 : 0);
+  std::printf("iconic=%d\n", IsIconic(window) ? 1 : 0);
+  std::printf("foreground=%d\n", GetForegroundWindow() == window ? 1 : 0);
   std::printf("window=%ld,%ld %ldx%ld\n", frame.left, frame.top, frame.right - frame.left,
               frame.bottom - frame.top);
   std::printf("client=%ldx%ld\n", client.right, client.bottom);
