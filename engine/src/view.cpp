@@ -37,6 +37,12 @@ View::View(Engine& engine, QSize size) : engine_(engine) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The view is as large as its host makes it; the application's content
+  // never resizes it. On Windows it is a child of the host's window, whose
+  // client area it must fill exactly: a minimum taken from the content
+  // would grow it past the client area, out of sight, and nothing shrinks
+  // it back when the content gets smaller again.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   resize(size);
 }
 

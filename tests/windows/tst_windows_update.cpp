@@ -76,7 +76,8 @@ QList<Blob> tealBlobs(const QImage& image, const QRect& area, int minHeight = 20
 // and whether the outlined Back button is enabled. Disabled buttons are grey.
 struct ButtonRow {
   std::optional<QPoint> filled;
-  bool backEnabled = false;
+  // Where the enabled 戻る is.
+  std::optional<QPoint> back;
 };
 
 // The buttons sit in the lower part of the window, below every picture; on
@@ -91,7 +92,7 @@ ButtonRow buttonRow(const QImage& screen, const QRect& window, int lowerPart = 3
       rightmost = blob.box.center().x();
       row.filled = blob.box.center();
     } else if (blob.fill() < 0.45) {
-      row.backEnabled = true;
+      row.back = blob.box.center();
     }
   }
   return row;
@@ -187,7 +188,14 @@ class TestWindowsUpdate : public QObject {
   std::optional<QRect> hostWindow() const;
   // Clicks the enabled filled button and waits until the updater prints
   // expected; saves a screenshot of what was clicked away.
+  // Records where it clicked in nextClicks_, by shotName.
   void clickNext(const QString& expected, const QString& shotName);
+  // Starts the simulated Nemora01 (unplugged) with these extra arguments.
+  void startDevice(const QStringList& simulator);
+  // Steps 0 to 3 up to the start of the write; the cable goes in on step 2.
+  // The shots' names begin with pass.
+  void walkToWrite(const QString& pass);
+  std::optional<QPoint> awaitFailureView(const QRect& window);
   // Posts WM_CLOSE to the host's window during a write: the window stays,
   // asking first; a click answers 書き込みを続ける.
   void answerCloseRequestByWritingOn();
@@ -198,6 +206,7 @@ class TestWindowsUpdate : public QObject {
   std::unique_ptr<QProcess> device_;
   QString output_;
   QString shots_;
+  QMap<QString, QPoint> nextClicks_;
 };
 
 void TestWindowsUpdate::initTestCase() {
@@ -216,6 +225,7 @@ void TestWindowsUpdate::cleanup() {
   }
   updater_.reset();
   output_.clear();
+  nextClicks_.clear();
   device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
@@ -262,6 +272,7 @@ void TestWindowsUpdate::clickNext(const QString& expected, const QString& shotNa
       30000);
   screen.copy(window->intersected(screen.rect())).save(shots_ + "/" + shotName + ".png");
   QVERIFY2(found, qPrintable("no enabled filled button on " + shotName));
+  nextClicks_.insert(shotName, *button);
   QVERIFY(clickAt(*button, *window));
   QTRY_VERIFY2_WITH_TIMEOUT(
       (output_ += QString::fromUtf8(updater_->readAllStandardOutput()), output_.contains(expected)),
@@ -375,15 +386,65 @@ void TestWindowsUpdate::update_data() {
   QTest::addColumn<bool>("closeDuringWrite");
   // A Japanese Windows with a Japanese profile folder (see kJapaneseTemp).
   QTest::addColumn<bool>("japaneseProfile");
-  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false << false;
-  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false << false;
-  QTest::newRow("silent device") << 96 << QStringList{"--silent"} << false << false << false;
+  // The first pass fails against the misbehaving device; 戻る then leads to
+  // a second pass against a good one, on which every step shows 次へ where
+  // the first pass showed it.
+  QTest::addColumn<bool>("failsFirst");
+  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false << false << false;
+  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false << false << false;
+  QTest::newRow("silent device")
+      << 96 << QStringList{"--silent"} << false << false << false << false;
   QTest::newRow("device vanishes")
-      << 96 << QStringList{"--vanish-after", "2"} << false << false << false;
+      << 96 << QStringList{"--vanish-after", "2"} << false << false << false << false;
   QTest::newRow("closed during the write, kept writing")
-      << 96 << QStringList{"--slow"} << true << true << false;
+      << 96 << QStringList{"--slow"} << true << true << false << false;
   QTest::newRow("Japanese profile folder, code page 932")
-      << 96 << QStringList() << true << false << true;
+      << 96 << QStringList() << true << false << true << false;
+  QTest::newRow("device answers wrongly, then 戻る and a good device at 96 DPI")
+      << 96 << QStringList{"--wrong-sync"} << true << false << false << true;
+  QTest::newRow("device answers wrongly, then 戻る and a good device at 120 DPI")
+      << 120 << QStringList{"--wrong-sync"} << true << false << false << true;
+}
+
+void TestWindowsUpdate::startDevice(const QStringList& simulator) {
+  device_ = std::make_unique<QProcess>();
+  device_->start(kNativeTools + "/nemora_sim",
+                 QStringList{"--no-window", "--link", state_->filePath("nemora01"), "--image",
+                             state_->filePath("flash.bin"), "--ports-file",
+                             state_->filePath("ports"), "--port-name", "COM5"} +
+                     simulator);
+  QVERIFY(device_->waitForStarted());
+  QTRY_VERIFY(QFileInfo(state_->filePath("nemora01")).isSymLink());
+}
+
+void TestWindowsUpdate::walkToWrite(const QString& pass) {
+  clickNext("Continue button clicked. State:0", pass + "step0");
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:1", pass + "step1");
+  if (QTest::currentTestFailed()) return;
+  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);  // the cable goes into the device
+  QTRY_VERIFY(QFileInfo(state_->filePath("ports")).size() > 0);
+  clickNext("Find device COM5", pass + "step2");
+  if (QTest::currentTestFailed()) return;
+  clickNext("Uploading firmware.", pass + "step3");
+}
+
+// The failure view: Back enabled, Next not; the uploader is gone. Returns
+// where 戻る is.
+std::optional<QPoint> TestWindowsUpdate::awaitFailureView(const QRect& window) {
+  ButtonRow row;
+  QImage screen;
+  const bool shown = eventually(
+      [&] {
+        screen = grabScreen();
+        row = buttonRow(screen, window);
+        return row.back.has_value() && !row.filled;
+      },
+      kPatienceMs);
+  screen.copy(window.intersected(screen.rect())).save(shots_ + "/step4-failed.png");
+  if (!shown) return std::nullopt;
+  if (!eventually([] { return !uploaderRunning(); }, 10000)) return std::nullopt;
+  return row.back;
 }
 
 void TestWindowsUpdate::update() {
@@ -392,6 +453,7 @@ void TestWindowsUpdate::update() {
   QFETCH(bool, succeeds);
   QFETCH(bool, closeDuringWrite);
   QFETCH(bool, japaneseProfile);
+  QFETCH(bool, failsFirst);
 
   state_ = std::make_unique<QTemporaryDir>();
   QVERIFY(state_->isValid());
@@ -399,22 +461,13 @@ void TestWindowsUpdate::update() {
   QVERIFY(wine::setDesktopDpi(dpi));
 
   // Wine opens \\.\COM5 through this link to the simulator's stable link.
-  const QString link = state_->filePath("nemora01");
   const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
   QFile::remove(com5);
-  QVERIFY(QFile::link(link, com5));
+  QVERIFY(QFile::link(state_->filePath("nemora01"), com5));
+  startDevice(simulator);
+  if (QTest::currentTestFailed()) return;
 
-  const QString image = state_->filePath("flash.bin");
   const QString ports = state_->filePath("ports");
-  device_ = std::make_unique<QProcess>();
-  QProcess& device = *device_;
-  device.start(kNativeTools + "/nemora_sim",
-               QStringList{"--no-window", "--link", link, "--image", image, "--ports-file", ports,
-                           "--port-name", "COM5"} +
-                   simulator);
-  QVERIFY(device.waitForStarted());
-  QTRY_VERIFY(QFileInfo(link).isSymLink());
-
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LIBSERIALPORT_PATH", wine::windowsPath(kWindowsTools + "/simserialport.dll"));
   env.insert("NEMORA_SIM_PORTS_FILE", wine::windowsPath(ports));
@@ -434,19 +487,40 @@ void TestWindowsUpdate::update() {
   startUpdater(env);
   if (QTest::currentTestFailed()) return;
 
-  clickNext("Continue button clicked. State:0", "step0");
+  walkToWrite(QString());
   if (QTest::currentTestFailed()) return;
-  clickNext("Continue button clicked. State:1", "step1");
-  if (QTest::currentTestFailed()) return;
-  ::kill(static_cast<pid_t>(device.processId()), SIGUSR1);  // the cable goes into the device
-  QTRY_VERIFY(QFileInfo(ports).size() > 0);
-  clickNext("Find device COM5", "step2");
-  if (QTest::currentTestFailed()) return;
-  clickNext("Uploading firmware.", "step3");
-  if (QTest::currentTestFailed()) return;
-
   const auto window = hostWindow();
   QVERIFY(window);
+
+  if (failsFirst) {
+    const auto back = awaitFailureView(*window);
+    QVERIFY2(back, "no failure view with 戻る after the failed write");
+    const QMap<QString, QPoint> firstPass = nextClicks_;
+    // The user checks the device and the cable: a good device, unplugged.
+    device_->terminate();
+    QVERIFY(device_->waitForFinished(10000));
+    QFile::remove(ports);
+    startDevice({});
+    if (QTest::currentTestFailed()) return;
+    // What the first pass printed must not answer the second pass's clicks.
+    updater_->readAllStandardOutput();
+    output_.clear();
+    QVERIFY(clickAt(*back, *window));
+    walkToWrite(QStringLiteral("again-"));
+    if (QTest::currentTestFailed()) return;
+    for (const QString& step : {"step0", "step1", "step2", "step3"}) {
+      const QPoint first = firstPass.value(step);
+      const QPoint again = nextClicks_.value("again-" + step);
+      QVERIFY2((first - again).manhattanLength() <= 4,
+               qPrintable(QStringLiteral("次へ on %1 at %2,%3 after 戻る, at %4,%5 before")
+                              .arg(step)
+                              .arg(again.x())
+                              .arg(again.y())
+                              .arg(first.x())
+                              .arg(first.y())));
+    }
+  }
+
   if (closeDuringWrite) {
     answerCloseRequestByWritingOn();
     if (QTest::currentTestFailed()) return;
@@ -474,30 +548,19 @@ void TestWindowsUpdate::update() {
     QVERIFY(clickAt(*finish, *window));
     QVERIFY(updater_->waitForFinished(kPatienceMs));
     QCOMPARE(updater_->exitCode(), 0);
-    device.terminate();
-    QVERIFY(device.waitForFinished(10000));
+    device_->terminate();
+    QVERIFY(device_->waitForFinished(10000));
     quint32 start = 0;
     const QByteArray firmware =
         test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
     QCOMPARE(start, 0x200u);
-    QFile flash(image);
+    QFile flash(state_->filePath("flash.bin"));
     QVERIFY(flash.open(QIODevice::ReadOnly));
     QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
   } else {
-    // The failure view: Back enabled, Next not; the uploader is gone.
-    ButtonRow row;
-    QImage screen;
-    QVERIFY(eventually(
-        [&] {
-          screen = grabScreen();
-          row = buttonRow(screen, *window);
-          return row.backEnabled && !row.filled;
-        },
-        kPatienceMs));
-    screen.copy(window->intersected(screen.rect())).save(shots_ + "/step4-failed.png");
-    QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 10000);
-    device.terminate();
-    QVERIFY(device.waitForFinished(10000));
+    QVERIFY2(awaitFailureView(*window), "no failure view with 戻る, or the uploader still runs");
+    device_->terminate();
+    QVERIFY(device_->waitForFinished(10000));
   }
   // 900 x 750 at 150 % is 1350 x 1125 pixels, within the 2560 x 1440 screen.
   if (dpi == 144) QCOMPARE(window->size(), QSize(1350, 1125));
