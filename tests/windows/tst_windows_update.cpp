@@ -1,7 +1,9 @@
 // The whole update with the Windows updater under Wine: the delivered
-// folder, the Windows avrdude and the simulated Nemora01, whose pseudo-
-// terminal Wine reaches as COM5. The wizard is driven with real mouse clicks
-// on its buttons, found on the screen by their colour.
+// folder as the zip carries it, its own serialport.dll, the Windows avrdude
+// and the simulated Nemora01, whose pseudo-terminal Wine reaches as COM5.
+// The cable is plugged in as Windows' serial driver shows it: the port's
+// name appears under SERIALCOMM in the registry. The wizard is driven with
+// real mouse clicks on its buttons, found on the screen by their colour.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +22,6 @@
 namespace {
 
 const QString kBundle = QStringLiteral(NEMORA_WINDOWS_BUNDLE);
-const QString kWindowsTools = QStringLiteral(NEMORA_WINDOWS_TOOLS);
 const QString kNativeTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QColor kTeal(0x37, 0x7A, 0x8A);
 constexpr int kPatienceMs = 120000;
@@ -162,6 +163,20 @@ QString copiedLog() {
   return QString::fromUtf8(probe.run(QStringLiteral("window_probe.exe"), {"clipboard"}).output);
 }
 
+// Where Windows lists the serial ports that are present, by their COM names.
+const QString kSerialComm = QStringLiteral("HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
+const QString kDeviceValue = QStringLiteral("\\Device\\Serial4");
+
+// What Windows' serial driver does when the device's USB serial port
+// arrives (true) or goes away (false).
+bool listDevicePort(bool present) {
+  if (present) {
+    return wine::reg({"add", kSerialComm, "/v", kDeviceValue, "/t", "REG_SZ", "/d", "COM5", "/f"});
+  }
+  wine::reg({"delete", kSerialComm, "/v", kDeviceValue, "/f"});
+  return true;
+}
+
 bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
 }
@@ -229,6 +244,7 @@ void TestWindowsUpdate::cleanup() {
   device_.reset();  // kills the simulator if it still runs
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
+  listDevicePort(false);
   if (japaneseProfile_) {
     setTemporaryFolder({});
     japaneseProfile_ = false;
@@ -422,8 +438,9 @@ void TestWindowsUpdate::walkToWrite(const QString& pass) {
   if (QTest::currentTestFailed()) return;
   clickNext("Continue button clicked. State:1", pass + "step1");
   if (QTest::currentTestFailed()) return;
-  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);  // the cable goes into the device
-  QTRY_VERIFY(QFileInfo(state_->filePath("ports")).size() > 0);
+  // The cable goes into the device.
+  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
+  QVERIFY(listDevicePort(true));
   clickNext("Find device COM5", pass + "step2");
   if (QTest::currentTestFailed()) return;
   clickNext("Uploading firmware.", pass + "step3");
@@ -467,10 +484,9 @@ void TestWindowsUpdate::update() {
   startDevice(simulator);
   if (QTest::currentTestFailed()) return;
 
-  const QString ports = state_->filePath("ports");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LIBSERIALPORT_PATH", wine::windowsPath(kWindowsTools + "/simserialport.dll"));
-  env.insert("NEMORA_SIM_PORTS_FILE", wine::windowsPath(ports));
+  // The zip's serialport.dll, as a user's copy loads it.
+  env.remove("LIBSERIALPORT_PATH");
   // avrdude.exe sets DTR and RTS, which Wine cannot do on a pseudo-terminal
   // without the shim.
   env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
@@ -499,7 +515,7 @@ void TestWindowsUpdate::update() {
     // The user checks the device and the cable: a good device, unplugged.
     device_->terminate();
     QVERIFY(device_->waitForFinished(10000));
-    QFile::remove(ports);
+    QVERIFY(listDevicePort(false));
     startDevice({});
     if (QTest::currentTestFailed()) return;
     // What the first pass printed must not answer the second pass's clicks.
