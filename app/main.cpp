@@ -4,6 +4,7 @@
 
 #include "already_running_page.h"
 #include "application_font.h"
+#include "decrypted_payloads.h"
 #include "diagnostics.h"
 #include "entry.h"
 #include "exit_routine.h"
@@ -29,7 +30,14 @@ void main() {
   // the notice for the copy that holds it.
   auto lock = std::make_shared<std::unique_ptr<nemora::RunLock>>();
   services.claimSingleRun = [lock](const QString& tempDirPath) {
-    *lock = std::make_unique<nemora::RunLock>(nemora::makeUploaderLayout(tempDirPath));
+    const nemora::UploaderLayout layout = nemora::makeUploaderLayout(tempDirPath);
+    *lock = std::make_unique<nemora::RunLock>(layout);
+    // A copy that was killed during a write left the decrypted files behind.
+    // Only the lock's holder may remove them: without the lock, another copy
+    // may be writing from them right now. Staging starts later, in the wizard.
+    if ((*lock)->state() == nemora::RunLock::State::Held) {
+      nemora::removeDecryptedPayloads(layout);
+    }
     return (*lock)->state() != nemora::RunLock::State::HeldElsewhere;
   };
   services.runApp = [lock](const QString& tempDirPath) {

@@ -17,7 +17,8 @@ struct EntryServices {
   std::function<QFuture<QString>()> temporaryDirectory;
   // Takes the lock that lets one copy of the updater run at a time, in the
   // working directory below the temporary directory. False when another copy
-  // that still runs holds it.
+  // that still runs holds it. The holder then removes the decrypted files
+  // that a copy killed during a write left there.
   std::function<bool(const QString& tempDirPath)> claimSingleRun;
   // Runs the root view for the temporary directory that start-up found.
   std::function<void(const QString& tempDirPath)> runApp;

@@ -1,5 +1,5 @@
 // Writing the files that the payload code puts into the working directory,
-// and reading back a file of them that is about to be trusted.
+// reading back a file of them that is about to be trusted, and removing one.
 //
 // Only a new regular file is ever opened for writing. Whatever lies at the
 // target's name (a symbolic link, a hard link to a file elsewhere, a FIFO, a
@@ -39,6 +39,11 @@ inline void writeOutputFile(const QString& path, const QByteArray& bytes,
                             OutputFileMode mode = OutputFileMode::Data) {
   writeOutputFile(path, bytes.constData(), bytes.size(), mode);
 }
+
+// Removes the entry at path without opening it; a symbolic link in the last
+// component goes itself, not what it points to. Nothing happens when there is
+// no entry. Throws FileSystemError, for a directory too.
+void removeOutputFile(const QString& path);
 
 // The whole content of the file at path, which must be a regular file of
 // the current user; a symbolic link in the last component is not followed,

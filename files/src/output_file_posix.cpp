@@ -128,6 +128,14 @@ void writeOutputFile(const QString& path, const char* data, qsizetype size, Outp
   file.putInPlace();
 }
 
+void removeOutputFile(const QString& path) {
+  // unlink never follows a link in the last component and refuses a
+  // directory.
+  if (::unlink(QFile::encodeName(path).constData()) == 0) return;
+  if (errno == ENOENT || errno == ENOTDIR) return;
+  fail(QStringLiteral("remove"), path, errno);
+}
+
 QByteArray readOwnRegularFile(const QString& path) {
   // O_NONBLOCK: opening a FIFO or a device must not wait for its other side.
   Descriptor file(::open(QFile::encodeName(path).constData(),

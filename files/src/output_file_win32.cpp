@@ -126,6 +126,14 @@ void writeOutputFile(const QString& path, const char* data, qsizetype size, Outp
   file.putInPlace();
 }
 
+void removeOutputFile(const QString& path) {
+  // DeleteFileW removes a symbolic link itself and refuses a directory.
+  if (DeleteFileW(native(path))) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+  fail(QStringLiteral("remove"), path, error);
+}
+
 QByteArray readOwnRegularFile(const QString& path) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it points to.
   HANDLE opened = CreateFileW(native(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

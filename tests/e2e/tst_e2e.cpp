@@ -71,6 +71,21 @@ QMap<QString, QByteArray> digests(const QString& folder) {
   return files;
 }
 
+// The decrypted firmware and configuration, any entry named *.hex or *.conf,
+// that lie below the working folder.
+QStringList decryptedFilesIn(const QString& working) {
+  QStringList found;
+  QDirIterator it(working, {QStringLiteral("*.hex"), QStringLiteral("*.conf")},
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) found << it.next().mid(working.size() + 1);
+  found.sort();
+  return found;
+}
+
+const QStringList kDecryptedFiles = {QStringLiteral("avrdude/Nemora01_V1100.hex"),
+                                     QStringLiteral("avrdude/avrdude.conf")};
+
 // A copy of the updater run by the walkthrough in one of its modes, with its
 // temporary directory in state; its output is kept as it arrives.
 class Copy {
@@ -284,6 +299,9 @@ class EndToEndTest : public QObject {
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
     for (const QString& text : logTexts) QVERIFY2(logText.contains(text), qPrintable(text));
+    // Whatever the outcome, the decrypted files went when the uploader ended.
+    QCOMPARE(decryptedFilesIn(state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"))),
+             QStringList());
 
     if (exitCode == 0) {
       // Finish ended the walkthrough with 0; the device holds the firmware.
@@ -304,7 +322,9 @@ class EndToEndTest : public QObject {
 
   // A logout, a shutdown or a kill of the updater while it writes to a
   // device that has vanished: the uploader, which would otherwise spin
-  // forever with the port open, goes with it.
+  // forever with the port open, goes with it. The decrypted files go with a
+  // signal that ends the updater as a close does; after a kill, with the
+  // next start.
   void stoppedDuringAVanishedWrite_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -341,6 +361,8 @@ class EndToEndTest : public QObject {
     QCOMPARE(running.size(), 1);
     QVERIFY(holds(running.first(), port));
     QCOMPARE(updater.state(), QProcess::Running);
+    const QString working = state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"));
+    QCOMPARE(decryptedFilesIn(working), kDecryptedFiles);
 
     QVERIFY(::kill(static_cast<pid_t>(updater.processId()), signal) == 0);
     QVERIFY(updater.waitForFinished(30000));
@@ -357,6 +379,17 @@ class EndToEndTest : public QObject {
 
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
+
+    if (signal != SIGKILL) {
+      QCOMPARE(decryptedFilesIn(working), QStringList());
+      return;
+    }
+    // The killed copy had no chance to remove them; the next copy does,
+    // before it shows its first step.
+    QCOMPARE(decryptedFilesIn(working), kDecryptedFiles);
+    Copy next(state, {QStringLiteral("--stay-at"), QStringLiteral("0")}, QStringLiteral("next"));
+    QVERIFY2(next.says(QStringLiteral("walkthrough: staying at step0")), qPrintable(next.output()));
+    QCOMPARE(decryptedFilesIn(working), QStringList());
   }
 
   void secondCopyLeavesTheFirstAlone() {
@@ -375,6 +408,12 @@ class EndToEndTest : public QObject {
                     [&](const QString& name) { return QFileInfo::exists(working + name); }),
         20000);
     QTest::qWait(500);  // the last file's bytes
+    // The decrypted files, as they lie during the first copy's write: the
+    // second copy must leave them too.
+    for (const QString& name : kDecryptedFiles) {
+      QFile file(working + u'/' + name);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write("being written") > 0);
+    }
     const QMap<QString, QByteArray> before = digests(working);
     QVERIFY(before.contains(working + QStringLiteral("/updater.lock")));
 

@@ -78,6 +78,16 @@ bool useScript(const QString& scriptPath, const QByteArray& script, const QStrin
   return true;
 }
 
+QByteArray readByStandIn(const QString& recordPath, const QString& name) {
+  return readFile(recordPath + u'.' + name);
+}
+
+QStringList decryptedFilesIn(const QString& uploaderDir) {
+  return QDir(uploaderDir)
+      .entryList({QStringLiteral("*.conf"), QStringLiteral("*.hex")},
+                 QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
 QFuture<nemora::StagingRecord> JobWork::copyAssetsToWorkingDirectory(
     const nemora::UploaderLayout&) {
   return QtFuture::makeReadyFuture(staged);

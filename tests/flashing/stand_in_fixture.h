@@ -64,6 +64,14 @@ QString stageWorkingDirectory(const QString& sealedFolder, const QString& tempFo
 // stand-in at it and at the file where it records how it was started.
 bool useScript(const QString& scriptPath, const QByteArray& script, const QString& recordPath);
 
+// What the stand-in that recorded into recordPath read of the file name
+// ("avrdude.conf", "Nemora01_V1100.hex"); empty when it read none.
+QByteArray readByStandIn(const QString& recordPath, const QString& name);
+
+// The decrypted files, any entry named *.conf or *.hex, that lie in the
+// uploader's directory.
+QStringList decryptedFilesIn(const QString& uploaderDir);
+
 // The wizard's work with the real flashing job; the job's watchdog is the one
 // given.
 class JobWork : public nemora::WizardWork {

@@ -55,11 +55,10 @@ class WriteWindow {
  public:
   WriteWindow(const QString& sealedFolder, const TestBundle& bundle, const QByteArray& script) {
     nemora::StagingRecord staged;
-    if (!temp_.isValid() ||
-        stageWorkingDirectory(sealedFolder, temp_.path(), Staging::StagedUploader, staged)
-            .isEmpty()) {
-      return;
-    }
+    if (!temp_.isValid()) return;
+    uploaderDir_ =
+        stageWorkingDirectory(sealedFolder, temp_.path(), Staging::StagedUploader, staged);
+    if (uploaderDir_.isEmpty()) return;
     QByteArray text = script;
     text.replace("GO", go().toUtf8());
     if (!useScript(temp_.filePath(QStringLiteral("script")), text,
@@ -78,6 +77,7 @@ class WriteWindow {
   bool isShown() const { return shown_; }
   MyStatefulWidget* wizard() const { return app->wizard(); }
   QString go() const { return temp_.filePath(QStringLiteral("go")); }
+  QString uploaderDir() const { return uploaderDir_; }
 
   // Presses Next as a user does until the step is shown.
   bool pressNextUntil(Step step) {
@@ -108,6 +108,7 @@ class WriteWindow {
 
  private:
   QTemporaryDir temp_;
+  QString uploaderDir_;
   bool shown_ = false;
 };
 
@@ -263,6 +264,8 @@ class CloseDuringWriteTest : public QObject {
     QCOMPARE(close.isAccepted(), closes);
     QCOMPARE(runs(uploader), !closes);
     QCOMPARE(window.wizard()->controller().isWriting(), !closes);
+    // The decrypted files last exactly as long as the write.
+    QCOMPARE(decryptedFilesIn(window.uploaderDir()).size(), closes ? 0 : 2);
   }
 
   void closesAtOnceOutsideAWrite_data() {

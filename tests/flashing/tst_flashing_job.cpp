@@ -65,6 +65,10 @@ void settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+QString uploaderDirIn(const QTemporaryDir& temp) {
+  return temp.filePath(QStringLiteral("Nemora01FirmwareUpdater/avrdude"));
+}
+
 struct Wizard {
   Wizard(const QTemporaryDir& temp, bool hasPort, std::chrono::milliseconds watchdog)
       : work(new JobWork(hasPort, watchdog)),
@@ -87,6 +91,7 @@ class FlashingJobTest : public QObject {
   void job();
   void closingTheWizardStopsTheUploader();
   void readErrorStopsTheUploader();
+  void unremovableDecryptedFileIsReported();
   void tenWritesKeepTheDescriptorCountFlat();
   void absentPortLeadsBackToAWrite();
   void cleanup();
@@ -433,18 +438,16 @@ void FlashingJobTest::job() {
   }
   if (header != kErrorHeader) QVERIFY(!headersSeen.contains(kErrorHeader));
 
-  // The configuration is decrypted before the firmware.
-  const QString config = uploaderDir + QStringLiteral("/avrdude.conf");
-  const QString firmware = uploaderDir + QStringLiteral("/Nemora01_V1100.hex");
-  const bool refused = staging == Staging::OpenWorkingFolder;
-  QCOMPARE(readFile(config) == kPlainConfig, staging != Staging::NoConfigPayload && !refused);
-  QCOMPARE(readFile(firmware) == kPlainFirmware, staging != Staging::NoConfigPayload &&
-                                                     staging != Staging::NoFirmwarePayload &&
-                                                     !refused);
-  if (staging == Staging::NoConfigPayload) QVERIFY(!QFileInfo::exists(firmware));
+  // However the job ended, the decrypted files are gone by the time it
+  // reports; the debug lines above say which of them were written (the
+  // configuration before the firmware).
+  QCOMPARE(decryptedFilesIn(uploaderDir), QStringList());
 
   QCOMPARE(QFileInfo::exists(record), !startedAs.isEmpty());
   if (startedAs.isEmpty()) return;
+  // The uploader read them, decrypted, while it ran.
+  QCOMPARE(readByStandIn(record, QStringLiteral("avrdude.conf")), kPlainConfig);
+  QCOMPARE(readByStandIn(record, QStringLiteral("Nemora01_V1100.hex")), kPlainFirmware);
   QStringList started = QString::fromLocal8Bit(readFile(record)).split(u'\n');
   QCOMPARE(started.takeLast(), QString());
   QCOMPARE(QDir(started.takeFirst()).canonicalPath(), QDir(uploaderDir).canonicalPath());
@@ -480,10 +483,15 @@ void FlashingJobTest::closingTheWizardStopsTheUploader() {
   const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
   QVERIFY(QFileInfo::exists(proc));
   const QPointer<nemora::FlashingJob> job = wizard.work->job;
+  const QString record = temp.filePath(QStringLiteral("record"));
+  QCOMPARE(readByStandIn(record, QStringLiteral("Nemora01_V1100.hex")), kPlainFirmware);
+  QCOMPARE(decryptedFilesIn(uploaderDirIn(temp)).size(), 2);
 
   wizard.controller.reset();
   QVERIFY(!QFileInfo::exists(proc));
   QVERIFY(!job);
+  // The decrypted files went with it.
+  QCOMPARE(decryptedFilesIn(uploaderDirIn(temp)), QStringList());
 }
 
 // A job that fails while the uploader runs stops the uploader before it
@@ -510,6 +518,43 @@ void FlashingJobTest::readErrorStopsTheUploader() {
   QVERIFY(!state.nextEnabled);
   QVERIFY(capture.finish().text().contains(
       QStringLiteral("Unhandled error in the flashing job: The uploader's output could not be read")));
+  QCOMPARE(decryptedFilesIn(uploaderDirIn(temp)), QStringList());
+}
+
+// A decrypted file that cannot be removed is named in a DEBUG line; the
+// outcome shows as ever, and the other file still goes.
+void FlashingJobTest::unremovableDecryptedFileIsReported() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  Wizard w(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  const QString uploaderDir = stageWorkingDirectory(temp, Staging::StagedUploader, *w.work);
+  QVERIFY(!uploaderDir.isEmpty());
+  const QString go = temp.filePath(QStringLiteral("go"));
+  QVERIFY(useScript(temp.filePath(QStringLiteral("script")), "await " + go.toUtf8() + "\nexit 0\n",
+                    temp.filePath(QStringLiteral("record"))));
+  test_support::StdoutCapture capture;
+  for (int step = 0; step < 4; ++step) w.controller->onNextPressed();
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(go + QStringLiteral(".waiting")), kPatienceMs);
+  // A folder in the configuration's place, which no removal of a file takes.
+  const QString config = uploaderDir + QStringLiteral("/avrdude.conf");
+  QVERIFY(QFile::remove(config));
+  QVERIFY(QDir().mkdir(config));
+  QVERIFY(writeFile(go, "go"));
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
+  settle();
+  const QStringList debugLines = capture.finish().debugLines();
+
+  QCOMPARE(w.controller->state().writeHeaderText, kDone);
+  QCOMPARE(w.controller->state().writeMessage, kDoneMessage);
+  QVERIFY(w.controller->state().nextEnabled);
+  QVERIFY(debugLines.contains(kUploadDone));
+  const QStringList reported =
+      debugLines.filter(QStringLiteral("Decrypted file avrdude/avrdude.conf not removed: "));
+  QCOMPARE(reported.size(), 1);
+  QVERIFY2(reported.first().contains(QStringLiteral("Cannot remove \"%1\"").arg(config)),
+           qPrintable(reported.first()));
+  QCOMPARE(decryptedFilesIn(uploaderDir), QStringList{QStringLiteral("avrdude.conf")});
+  QVERIFY(QFileInfo(config).isDir());
 }
 
 // A failed start used to leak a descriptor on every write; the updater runs

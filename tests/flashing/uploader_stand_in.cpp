@@ -1,7 +1,9 @@
 // A scripted stand-in for the uploader. It records how it was started in the
 // file named by NEMORA_STAND_IN_RECORD (working directory, program, then one
-// argument a line), then follows the script named by NEMORA_STAND_IN_SCRIPT,
-// one command a line:
+// argument a line) and what it read: the configuration file (-C) and the
+// firmware file (-U) that its arguments name, each copied beside the record
+// as RECORD.NAME (nothing for a file it cannot read). It then follows the
+// script named by NEMORA_STAND_IN_SCRIPT, one command a line:
 //   chunk TEXT   write TEXT to the error stream (escapes \n, \r, \\ and \xHH)
 //   sleep MS     pause
 //   await FILE   create FILE.waiting, then wait until FILE exists
@@ -49,12 +51,30 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
+// The file that an argument names for reading: "-CFILE", or
+// "-Uflash:w:FILE:i"; empty for any other argument.
+std::string fileRead(const std::string& argument) {
+  if (argument.rfind("-C", 0) == 0) return argument.substr(2);
+  const std::string write = "-Uflash:w:";
+  if (argument.rfind(write, 0) != 0) return {};
+  const std::string rest = argument.substr(write.size());
+  return rest.substr(0, rest.rfind(':'));
+}
+
 void record(int argc, char** argv) {
   const char* name = std::getenv("NEMORA_STAND_IN_RECORD");
   if (!name) return;
   std::ofstream out(name, std::ios::binary);
   out << fs::current_path().string() << '\n';
   for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
+  for (int i = 1; i < argc; ++i) {
+    const std::string file = fileRead(argv[i]);
+    if (file.empty()) continue;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) continue;
+    std::ofstream(std::string(name) + '.' + fs::path(file).filename().string(), std::ios::binary)
+        << in.rdbuf();
+  }
 }
 
 void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -1,8 +1,9 @@
 // A working directory that another user could control is refused, by
-// staging, by decryptFile and by the lock of one running copy alike, and
-// nothing is written through it.
+// staging, by decryptFile, by the lock of one running copy and by the removal
+// of the decrypted files alike, and nothing is written or removed through it.
 // Whatever lies at an output's name in our own directory is replaced, never
-// opened: nothing outside the folder changes and nothing blocks.
+// opened: nothing outside the folder changes and nothing blocks. Removing a
+// decrypted file removes the entry at its name alone.
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,12 +15,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
 #include "asset_staging.h"
 #include "bundle_fixture.h"
 #include "decrypt_file.h"
+#include "decrypted_payloads.h"
 #include "file_cryptor.h"
 #include "payload_test_support.h"
 #include "run_lock.h"
@@ -38,7 +41,7 @@ enum class Hostility {
   GroupWritableUploaderDirectory,
 };
 
-enum class Operation { Staging, Decryption, Locking };
+enum class Operation { Staging, Decryption, Locking, Removal };
 
 // What lies at an output's name before the operation.
 enum class Planted {
@@ -86,6 +89,8 @@ class TestHostileWorkingDirectory : public QObject {
   void isRefused();
   void plantedEntryIsReplaced_data();
   void plantedEntryIsReplaced();
+  void plantedEntryIsRemovedItself_data();
+  void plantedEntryIsRemovedItself();
 
  private:
   QString temp(const QString& name) const { return temp_->path() + QLatin1Char('/') + name; }
@@ -157,6 +162,9 @@ void TestHostileWorkingDirectory::isRefused_data() {
           << c.hostility << Operation::Locking << QString::fromUtf8(c.refusal)
           << QString::fromUtf8(c.directory);
     }
+    QTest::addRow("%s, removal", c.name)
+        << c.hostility << Operation::Removal << QString::fromUtf8(c.refusal)
+        << QString::fromUtf8(c.directory);
   }
 }
 
@@ -210,10 +218,33 @@ void TestHostileWorkingDirectory::isRefused() {
                                     QString());
     QVERIFY(writeFile(payloadHome, build.encryptBytes("plain configuration")));
   }
+  // Files at the decrypted files' names, also through a link: there is
+  // something to remove in every case.
+  const QStringList plainNames = {layout_.configPlain, layout_.firmwarePlain};
+  if (operation == Operation::Removal) {
+    for (const QString& name : plainNames) {
+      QVERIFY(writeFile(QFileInfo(working(QStringLiteral("avrdude"))).isDir()
+                            ? working(name)
+                            : theirs + QLatin1Char('/') + name,
+                        "their file"));
+    }
+  }
   const auto before = snapshot(temp_->path());
 
   QString failure;
-  if (operation == Operation::Locking) {
+  if (operation == Operation::Removal) {
+    // Each file stays and is named with the reason.
+    StdoutCapture capture;
+    nemora::removeDecryptedPayloads(layout_);
+    const QStringList lines = capture.finish().debugLines();
+    QCOMPARE(lines.size(), plainNames.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString prefix = QStringLiteral("Decrypted file %1 not removed: ").arg(plainNames[i]);
+      QVERIFY2(lines[i].startsWith(prefix), qPrintable(lines[i]));
+      if (i == 0) failure = lines[i].mid(prefix.size());
+      QCOMPARE(lines[i].mid(prefix.size()), failure);
+    }
+  } else if (operation == Operation::Locking) {
     // The copy runs without the lock, as it would without staging; it says why.
     StdoutCapture capture;
     const nemora::RunLock lock(layout_);
@@ -355,6 +386,59 @@ void TestHostileWorkingDirectory::plantedEntryIsReplaced() {
 
   QCOMPARE(snapshot(theirs), before);
   QVERIFY(!QFileInfo::exists(ran));
+}
+
+void TestHostileWorkingDirectory::plantedEntryIsRemovedItself_data() {
+  QTest::addColumn<QString>("output");
+  QTest::addColumn<Planted>("planted");
+  const struct {
+    const char* name;
+    Planted planted;
+  } plants[] = {
+      {"symbolic link", Planted::SymbolicLink},
+      {"hard link", Planted::HardLink},
+      {"FIFO", Planted::Fifo},
+  };
+  for (const char* output : {"avrdude/avrdude.conf", "avrdude/Nemora01_V1100.hex"}) {
+    for (const auto& plant : plants) {
+      QTest::addRow("%s at %s", plant.name, output) << QString::fromUtf8(output) << plant.planted;
+    }
+  }
+}
+
+// What lies at a decrypted file's name goes, and nothing it leads to.
+void TestHostileWorkingDirectory::plantedEntryIsRemovedItself() {
+  QFETCH(QString, output);
+  QFETCH(Planted, planted);
+
+  QVERIFY(makeWorkingDirectory());
+  const QString theirs = temp(QStringLiteral("theirs"));
+  QVERIFY(QDir().mkpath(theirs));
+  const QString victim = theirs + QStringLiteral("/victim");
+  QVERIFY(writeFile(victim, "their file"));
+  const QByteArray target = QFile::encodeName(working(output));
+  switch (planted) {
+    case Planted::SymbolicLink:
+      QVERIFY(QFile::link(victim, working(output)));
+      break;
+    case Planted::HardLink:
+      QVERIFY(::link(QFile::encodeName(victim).constData(), target.constData()) == 0);
+      break;
+    case Planted::Fifo:
+      QVERIFY(::mkfifo(target.constData(), 0600) == 0);
+      break;
+    default:
+      QFAIL("not a row of this table");
+  }
+  const auto before = snapshot(theirs);
+
+  StdoutCapture capture;
+  nemora::removeDecryptedPayloads(layout_);
+  QCOMPARE(capture.finish().debugLines(), QStringList());
+
+  struct stat info {};
+  QVERIFY(::lstat(target.constData(), &info) != 0 && errno == ENOENT);
+  QCOMPARE(snapshot(theirs), before);
 }
 
 QTEST_GUILESS_MAIN(TestHostileWorkingDirectory)

@@ -27,13 +27,19 @@ FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePor
     : UploadJob(parent),
       layout_(std::move(layout)),
       devicePort_(std::move(devicePort)),
-      staged_(std::move(staged)) {
+      staged_(std::move(staged)),
+      decrypted_(layout_) {
   watchdog_.setSingleShot(true);
   watchdog_.setInterval(kWatchdogInterval);
   connect(&watchdog_, &QTimer::timeout, this, [this] { guarded([this] { watchdogExpired(); }); });
 }
 
-FlashingJob::~FlashingJob() { stopUploader(); }
+FlashingJob::~FlashingJob() {
+  stopUploader();
+  // Only now that the uploader has exited: on Windows a file it still held
+  // open could not be removed.
+  decrypted_.remove();
+}
 
 void FlashingJob::setWatchdogInterval(std::chrono::milliseconds interval) {
   watchdog_.setInterval(interval);
@@ -41,6 +47,7 @@ void FlashingJob::setWatchdogInterval(std::chrono::milliseconds interval) {
 
 void FlashingJob::start() {
   stage_ = Stage::Decrypting;
+  decrypted_.aboutToWrite();
   const UploaderLayout& layout = layout_;
   guarded([&] {
     decryptFile(layout, layout.configPayload, layout.configPlain)
@@ -183,6 +190,8 @@ void FlashingJob::finish(UploadResult result) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
   watchdog_.stop();
+  // Every way here comes after the uploader has exited, or when none ran.
+  decrypted_.remove();
   emit finished(result);
 }
 
@@ -190,6 +199,7 @@ void FlashingJob::fail(std::exception_ptr error) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
   stopUploader();
+  decrypted_.remove();
   emit failed(error);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "decrypted_payloads.h"
 #include "staging_record.h"
 #include "upload_job.h"
 #include "upload_outcome.h"
@@ -32,7 +33,7 @@ class FlashingJob : public UploadJob {
   FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, StagingRecord staged,
               QObject* parent = nullptr);
   // Stops a running uploader and waits for it: two uploaders on one port
-  // must never happen.
+  // must never happen. Then removes the decrypted files.
   ~FlashingJob() override;
 
   void setWatchdogInterval(std::chrono::milliseconds interval);
@@ -59,6 +60,9 @@ class FlashingJob : public UploadJob {
   const UploaderLayout layout_;
   const std::optional<QString> devicePort_;
   const StagingRecord staged_;
+  // Removed as soon as the job has ended, however it ended: before finished
+  // or failed is emitted, or when the job goes during a write.
+  DecryptedPayloads decrypted_;
   Stage stage_ = Stage::Created;
   // The next of the layout's programs to try.
   qsizetype nextProgram_ = 0;
