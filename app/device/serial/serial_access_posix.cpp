@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 
+#include "port_open_failure.h"
 #include "serial_access.h"
 #include "serial_access_posix.h"
 
@@ -60,16 +60,16 @@ bool userLacksSerialPortAccess() {
                     serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev"))));
 }
 
-// avrdude 7.1 says "avrdude ser_open() OS error: cannot open port
-// /dev/ttyUSB0: Permission denied"; older versions "ser_open(): can't open
-// device "/dev/ttyUSB0": Permission denied". Both name ser_open and end with
-// the system's text for EACCES, which is English whatever the user's
-// language: avrdude never sets a locale.
+// avrdude ends its port-open line with the system's text for the error,
+// which is English whatever the user's language: avrdude never sets a locale.
 bool logShowsSerialPortAccessDenied(const QString& log) {
-  static const QRegularExpression deniedOpen(
-      QStringLiteral("^.*\\bser_open\\b.*: Permission denied\\s*$"),
-      QRegularExpression::MultilineOption);
-  return deniedOpen.match(log).hasMatch();
+  return logShowsPortOpenFailure(log, {QStringLiteral("Permission denied")});
+}
+
+// EBUSY: the port is open in a program that asked for it alone (TIOCEXCL,
+// as serial monitors do), or its driver admits one user at a time.
+bool logShowsSerialPortBusy(const QString& log) {
+  return logShowsPortOpenFailure(log, {QStringLiteral("Device or resource busy")});
 }
 
 }  // namespace nemora
