@@ -24,6 +24,8 @@ bool ProductWork::logShowsPortAccessDenied(const QString& log) {
   return logShowsSerialPortAccessDenied(log);
 }
 
+bool ProductWork::logShowsPortBusy(const QString& log) { return logShowsSerialPortBusy(log); }
+
 std::unique_ptr<UploadJob> ProductWork::makeUploadJob(const UploaderLayout& layout,
                                                       const std::optional<QString>& devicePort,
                                                       const StagingRecord& staged) {

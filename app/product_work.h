@@ -17,6 +17,7 @@ class ProductWork : public WizardWork {
   void probePort(const QString& name) override;
   bool userLacksSerialPortAccess() override;
   bool logShowsPortAccessDenied(const QString& log) override;
+  bool logShowsPortBusy(const QString& log) override;
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout& layout,
                                            const std::optional<QString>& devicePort,
                                            const StagingRecord& staged) override;

@@ -136,9 +136,11 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
     writeAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
+    writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
+    page->body()->addWidget(writeBusyHint_);
 
     auto* detailsRow = new QHBoxLayout;
     auto* detailsLabel = bodyText(texts::kDetails, parent);
@@ -229,6 +231,7 @@ void MyStatefulWidget::redraw() {
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
   writeAccessHint_->setVisible(writeFailed && s.portAccessDenied);
+  writeBusyHint_->setVisible(writeFailed && s.portBusy);
   connectionAccessHint_->setVisible(s.serialPortAccessMissing);
 
   switch_->setChecked(s.showDetails);

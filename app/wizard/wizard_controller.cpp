@@ -148,6 +148,7 @@ void WizardController::nextAction() {
         s.uploadLog.clear();
         s.uploadReturnCode.reset();
         s.portAccessDenied = false;
+        s.portBusy = false;
         s.uploadHadNoPort = false;
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
@@ -259,11 +260,15 @@ void WizardController::uploadFinished(const UploadResult& result) {
       break;
     default: {
       const int code = result.exitCode.value_or(-1);
-      const bool accessDenied = result.outcome == UploadOutcome::ExitedWithError &&
-                                work_->logShowsPortAccessDenied(state_.uploadLog);
-      setState([&result, code, accessDenied](WizardState& s) {
+      // Only the fixed failure view, which a failed exit shows, says why the
+      // port could not be opened.
+      const bool failedExit = result.outcome == UploadOutcome::ExitedWithError;
+      const bool accessDenied = failedExit && work_->logShowsPortAccessDenied(state_.uploadLog);
+      const bool busy = failedExit && work_->logShowsPortBusy(state_.uploadLog);
+      setState([&result, code, accessDenied, busy](WizardState& s) {
         s.uploadReturnCode = code;
         s.portAccessDenied = accessDenied;
+        s.portBusy = busy;
         s.uploadLog += texts::kReturnCodeLine + QString::number(code);
         s.writeHeaderText = texts::kWriteDone;
         s.writeMessage = texts::kWriteDoneMessage;

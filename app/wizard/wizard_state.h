@@ -30,6 +30,9 @@ struct WizardState {
   // The uploader could not open the port for want of that right: the fixed
   // failure view says the same.
   bool portAccessDenied = false;
+  // The uploader could not open the port because another program had it
+  // open: the fixed failure view says to close that program.
+  bool portBusy = false;
   // The last write ended before it began: there was no port to write to.
   bool uploadHadNoPort = false;
 };

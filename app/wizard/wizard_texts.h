@@ -60,6 +60,10 @@ inline const QString kDetails = QStringLiteral("詳細表示");
 inline const QString kSerialPortAccessHint = QStringLiteral(
     "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo usermod -aG dialout "
     "$USER」を実行し、一度ログアウトしてから再度ログインしてください。");
+// Under the fixed failure text when the uploader could not open the port
+// because another program (a serial monitor, a second tool) had it open.
+inline const QString kSerialPortBusyHint = QStringLiteral(
+    "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試しください。");
 
 inline const QString kDoneHeader = QStringLiteral("完了");
 inline const QString kDoneMessage = QStringLiteral("ファームウェアのアップデートが完了しました！");

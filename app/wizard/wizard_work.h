@@ -35,6 +35,9 @@ class WizardWork {
   // Whether the uploader's log shows that it could not open the port for
   // want of that right.
   virtual bool logShowsPortAccessDenied(const QString& log) = 0;
+  // Whether the uploader's log shows that it could not open the port
+  // because another program had it open.
+  virtual bool logShowsPortBusy(const QString& log) = 0;
   // A job that writes the firmware through devicePort; not started yet. It
   // runs only an uploader that staged records (empty when this pass's
   // staging has not completed).

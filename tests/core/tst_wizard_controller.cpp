@@ -43,6 +43,7 @@ class FakeWork : public nemora::WizardWork {
   StagingRecord uploadRecord;
   bool lacksPortAccess = false;
   QString deniedPhrase = QStringLiteral("Permission denied");
+  QString busyPhrase = QStringLiteral("Device or resource busy");
   QPointer<FakeUploadJob> job;
 
   QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
@@ -78,6 +79,10 @@ class FakeWork : public nemora::WizardWork {
   bool logShowsPortAccessDenied(const QString& log) override {
     calls << QStringLiteral("logShowsPortAccessDenied");
     return log.contains(deniedPhrase);
+  }
+  bool logShowsPortBusy(const QString& log) override {
+    calls << QStringLiteral("logShowsPortBusy");
+    return log.contains(busyPhrase);
   }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
                                            const std::optional<QString>& devicePort,
@@ -437,20 +442,30 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("denied");
+    QTest::addColumn<bool>("busy");
 
     const QString denied = QStringLiteral(
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Permission denied\n");
     const QString busy = QStringLiteral(
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Device or resource busy\n");
+    const QString gone = QStringLiteral(
+        "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: No such file or directory\n");
     const int exited = static_cast<int>(nemora::UploadOutcome::ExitedWithError);
-    QTest::newRow("the failure view, permission denied") << denied << exited << 1 << true << true;
-    QTest::newRow("the failure view, another reason") << busy << exited << 1 << true << false;
-    // Only the fixed failure view carries the hint.
+    const int errorInLog = static_cast<int>(nemora::UploadOutcome::ErrorInLog);
+    QTest::newRow("the failure view, permission denied")
+        << denied << exited << 1 << true << true << false;
+    QTest::newRow("the failure view, a port in use")
+        << busy << exited << 1 << true << false << true;
+    QTest::newRow("the failure view, another reason")
+        << gone << exited << 1 << true << false << false;
+    // Only the fixed failure view carries the hints.
     QTest::newRow("exit 0 with an error in the log")
-        << denied << static_cast<int>(nemora::UploadOutcome::ErrorInLog) << 0 << false << false;
+        << denied << errorInLog << 0 << false << false << false;
+    QTest::newRow("exit 0 with a port in use in the log")
+        << busy << errorInLog << 0 << false << false << false;
     QTest::newRow("success") << QStringLiteral("avrdude done.  Thank you.\n")
                              << static_cast<int>(nemora::UploadOutcome::Succeeded) << 0 << false
-                             << false;
+                             << false << false;
   }
 
   void uploaderThatMayNotOpenThePort() {
@@ -459,22 +474,28 @@ class WizardControllerTest : public QObject {
     QFETCH(int, exitCode);
     QFETCH(bool, asked);
     QFETCH(bool, denied);
+    QFETCH(bool, busy);
 
     Wizard w;
     WizardController& wizard = w.controller;
     wizard.setState([](WizardState& s) {
       s = busyState(3);
-      s.portAccessDenied = true;  // from an earlier write
+      // From an earlier write.
+      s.portAccessDenied = true;
+      s.portBusy = true;
     });
     StdoutCapture out;
     wizard.onNextPressed();
     QVERIFY(!wizard.state().portAccessDenied);
+    QVERIFY(!wizard.state().portBusy);
     QVERIFY(w.work->job);
     emit w.work->job->logAppended(log);
     emit w.work->job->finished({static_cast<nemora::UploadOutcome>(outcome), exitCode});
 
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortAccessDenied")), asked);
+    QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortBusy")), asked);
     QCOMPARE(wizard.state().portAccessDenied, denied);
+    QCOMPARE(wizard.state().portBusy, busy);
     QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
   }
 

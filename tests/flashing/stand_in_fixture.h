@@ -78,6 +78,7 @@ class JobWork : public nemora::WizardWork {
   void probePort(const QString&) override {}
   bool userLacksSerialPortAccess() override { return false; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout& layout,
                                                    const std::optional<QString>& devicePort,
                                                    const nemora::StagingRecord& record) override;

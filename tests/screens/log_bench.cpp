@@ -103,6 +103,7 @@ class NoWork : public WizardWork {
   void probePort(const QString&) override {}
   bool userLacksSerialPortAccess() override { return false; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     return nullptr;

@@ -44,6 +44,7 @@ class FakeWork : public WizardWork {
   void probePort(const QString&) override {}
   bool userLacksSerialPortAccess() override { return device_.userLacksPortAccess; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     ++device_.uploadsStarted;

@@ -39,6 +39,7 @@ struct Setting {
   QString log = {};
   bool serialAccessMissing = false;
   bool portAccessDenied = false;
+  bool portBusy = false;
   bool noPort = false;
 };
 
@@ -107,6 +108,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.backEnabled = setting.backEnabled;
       s.serialPortAccessMissing = setting.serialAccessMissing;
       s.portAccessDenied = setting.portAccessDenied;
+      s.portBusy = setting.portBusy;
       s.uploadHadNoPort = setting.noPort;
     });
     if (QTest::currentTestFailed()) return;
@@ -252,6 +254,23 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
+    QTest::newRow("4 uploader exited with 1, another program held the port")
+        << Setting{.step = 4,
+                   .returnCode = 1,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .portBusy = true}
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText,
+                       "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試"
+                       "しください。",
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
     // The hints belong to the connection step and the fixed failure view.
     QTest::newRow("2 connection, a user who may not use serial ports")
         << Setting{.step = 2, .ratio = 0.3, .serialAccessMissing = true}
@@ -270,7 +289,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        texts::kCableToPc.description, texts::kPrepareDone}
         << "BN"
         << "110000" << 0.2;
-    QTest::newRow("4 success, the port marked as not allowed")
+    QTest::newRow("4 success, the port marked as not allowed and in use")
         << Setting{.step = 4,
                    .returnCode = 0,
                    .writeHeader = "job header",
@@ -278,7 +297,8 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .ratio = 1.0,
                    .nextEnabled = true,
                    .backEnabled = false,
-                   .portAccessDenied = true}
+                   .portAccessDenied = true,
+                   .portBusy = true}
         << QStringList{"STEP\n5", "job header", "job message", "詳細表示"} << "bN"
         << "111110" << 1.0;
     QTest::newRow("4 no port to write to")

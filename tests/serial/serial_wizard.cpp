@@ -23,6 +23,7 @@ class SerialWork : public nemora::WizardWork {
   void probePort(const QString& name) override { nemora::probePort(name); }
   bool userLacksSerialPortAccess() override { return false; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout&,
                                                    const std::optional<QString>&,
                                                    const nemora::StagingRecord&) override {
