@@ -18,7 +18,9 @@ QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
 
 void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
 
-bool ProductWork::userLacksSerialPortAccess() { return nemora::userLacksSerialPortAccess(); }
+std::optional<QString> ProductWork::missingSerialPortGroup() {
+  return nemora::missingSerialPortGroup();
+}
 
 bool ProductWork::logShowsPortAccessDenied(const QString& log) {
   return logShowsSerialPortAccessDenied(log);

@@ -29,9 +29,10 @@ class WizardWork {
   virtual QStringList listPortNames() = 0;
   // Looks the port up without opening it. Throws like listPortNames.
   virtual void probePort(const QString& name) = 0;
-  // Whether the user lacks the right to use serial ports, as far as the
-  // system tells before a port is opened.
-  virtual bool userLacksSerialPortAccess() = 0;
+  // The group that serial ports belong to, by name, when the user is outside
+  // it, as far as the system tells before a port is opened; none when the
+  // user may use them or no group can be told.
+  virtual std::optional<QString> missingSerialPortGroup() = 0;
   // Whether the uploader's log shows that it could not open the port for
   // want of that right.
   virtual bool logShowsPortAccessDenied(const QString& log) = 0;

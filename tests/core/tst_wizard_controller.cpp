@@ -41,7 +41,7 @@ class FakeWork : public nemora::WizardWork {
   // The promises of unfinished stagings, oldest first.
   std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
   StagingRecord uploadRecord;
-  bool lacksPortAccess = false;
+  std::optional<QString> missingGroup;
   QString deniedPhrase = QStringLiteral("Permission denied");
   QString busyPhrase = QStringLiteral("Device or resource busy");
   QPointer<FakeUploadJob> job;
@@ -72,9 +72,9 @@ class FakeWork : public nemora::WizardWork {
     return portsNow;
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
-  bool userLacksSerialPortAccess() override {
-    calls << QStringLiteral("userLacksSerialPortAccess");
-    return lacksPortAccess;
+  std::optional<QString> missingSerialPortGroup() override {
+    calls << QStringLiteral("missingSerialPortGroup");
+    return missingGroup;
   }
   bool logShowsPortAccessDenied(const QString& log) override {
     calls << QStringLiteral("logShowsPortAccessDenied");
@@ -125,6 +125,7 @@ WizardState busyState(int step) {
 }  // namespace
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -158,7 +159,7 @@ class WizardControllerTest : public QObject {
         << 0 << "next" << true << none << staging << 1
         << 0.2 << header << message << false << false << false;
     QTest::newRow("next 1") << 1 << "next" << false << twoPorts
-                            << (listing + QStringList{QStringLiteral("userLacksSerialPortAccess")})
+                            << (listing + QStringList{QStringLiteral("missingSerialPortGroup")})
                             << 2 << 0.3
                             << header << message << false << false << false;
     QTest::newRow("next 2, found")
@@ -412,28 +413,35 @@ class WizardControllerTest : public QObject {
   }
 
   void connectionStepKnowsWhetherTheUserLacksPortAccess_data() {
-    QTest::addColumn<bool>("lacksAccess");
-    QTest::newRow("a user outside the serial devices' group") << true;
-    QTest::newRow("a user who may use serial ports") << false;
+    QTest::addColumn<std::optional<QString>>("group");
+    QTest::addColumn<std::optional<QString>>("groupNextPass");
+    const std::optional<QString> none;
+    QTest::newRow("a user outside dialout, who then joins it")
+        << std::optional<QString>(QStringLiteral("dialout")) << none;
+    QTest::newRow("a user outside uucp, who then joins it")
+        << std::optional<QString>(QStringLiteral("uucp")) << none;
+    QTest::newRow("a user who may use serial ports, then a new device of another group")
+        << none << std::optional<QString>(QStringLiteral("plugdev"));
   }
 
   void connectionStepKnowsWhetherTheUserLacksPortAccess() {
-    QFETCH(bool, lacksAccess);
+    QFETCH(std::optional<QString>, group);
+    QFETCH(std::optional<QString>, groupNextPass);
     Wizard w;
-    w.work->lacksPortAccess = lacksAccess;
+    w.work->missingGroup = group;
     StdoutCapture out;
     w.controller.onNextPressed();
-    QVERIFY(!w.controller.state().serialPortAccessMissing);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, std::optional<QString>());
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Connection);
-    QCOMPARE(w.controller.state().serialPortAccessMissing, lacksAccess);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, group);
 
     // Asked again on the next pass: the user may have joined the group.
     w.controller.onBackPressed();
-    w.work->lacksPortAccess = !lacksAccess;
+    w.work->missingGroup = groupNextPass;
     w.controller.onNextPressed();
     w.controller.onNextPressed();
-    QCOMPARE(w.controller.state().serialPortAccessMissing, !lacksAccess);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, groupNextPass);
   }
 
   void uploaderThatMayNotOpenThePort_data() {
@@ -483,12 +491,16 @@ class WizardControllerTest : public QObject {
       // From an earlier write.
       s.portAccessDenied = true;
       s.portBusy = true;
+      // Told at the connection step.
+      s.missingSerialPortGroup = QStringLiteral("dialout");
     });
     StdoutCapture out;
     wizard.onNextPressed();
     QVERIFY(!wizard.state().portAccessDenied);
     QVERIFY(!wizard.state().portBusy);
     QVERIFY(w.work->job);
+    // The group of the device's own node, now that it is plugged in.
+    w.work->missingGroup = QStringLiteral("uucp");
     emit w.work->job->logAppended(log);
     emit w.work->job->finished({static_cast<nemora::UploadOutcome>(outcome), exitCode});
 
@@ -496,6 +508,9 @@ class WizardControllerTest : public QObject {
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortBusy")), asked);
     QCOMPARE(wizard.state().portAccessDenied, denied);
     QCOMPARE(wizard.state().portBusy, busy);
+    QCOMPARE(w.work->calls.contains(QStringLiteral("missingSerialPortGroup")), denied);
+    QCOMPARE(wizard.state().missingSerialPortGroup,
+             denied ? QStringLiteral("uucp") : QStringLiteral("dialout"));
     QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
   }
 

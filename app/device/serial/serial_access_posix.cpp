@@ -32,6 +32,12 @@ std::optional<gid_t> serialDeviceGroup(const QStringList& nodes) {
   return std::nullopt;
 }
 
+std::optional<QString> groupName(gid_t group) {
+  const struct group* entry = ::getgrgid(group);
+  if (!entry || !entry->gr_name || !*entry->gr_name) return std::nullopt;
+  return QString::fromLocal8Bit(entry->gr_name);
+}
+
 ProcessCredentials processCredentials() {
   ProcessCredentials credentials{::geteuid(), {::getegid()}};
   const int count = ::getgroups(0, nullptr);
@@ -54,10 +60,12 @@ bool lacksGroup(const ProcessCredentials& credentials, std::optional<gid_t> grou
 
 // The process's own groups, not the user database's: after joining the group
 // the user must log in again before a program holds it, and until then the
-// hint rightly stays.
-bool userLacksSerialPortAccess() {
-  return lacksGroup(processCredentials(),
-                    serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev"))));
+// hint rightly stays. A group without a name cannot be joined by name, so
+// it goes untold.
+std::optional<QString> missingSerialPortGroup() {
+  const std::optional<gid_t> group = serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev")));
+  if (!lacksGroup(processCredentials(), group)) return std::nullopt;
+  return groupName(*group);
 }
 
 // avrdude ends its port-open line with the system's text for the error,

@@ -6,7 +6,7 @@
 
 namespace nemora {
 
-bool userLacksSerialPortAccess() { return false; }
+std::optional<QString> missingSerialPortGroup() { return std::nullopt; }
 
 bool logShowsSerialPortAccessDenied(const QString&) { return false; }
 
