@@ -18,11 +18,15 @@ QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
 
 void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
 
-bool ProductWork::userLacksSerialPortAccess() { return nemora::userLacksSerialPortAccess(); }
+std::optional<QString> ProductWork::missingSerialPortGroup() {
+  return nemora::missingSerialPortGroup();
+}
 
 bool ProductWork::logShowsPortAccessDenied(const QString& log) {
   return logShowsSerialPortAccessDenied(log);
 }
+
+bool ProductWork::logShowsPortBusy(const QString& log) { return logShowsSerialPortBusy(log); }
 
 std::unique_ptr<UploadJob> ProductWork::makeUploadJob(const UploaderLayout& layout,
                                                       const std::optional<QString>& devicePort,

@@ -15,8 +15,9 @@ class ProductWork : public WizardWork {
   bool isFirmwareVersionSupported() override;
   QStringList listPortNames() override;
   void probePort(const QString& name) override;
-  bool userLacksSerialPortAccess() override;
+  std::optional<QString> missingSerialPortGroup() override;
   bool logShowsPortAccessDenied(const QString& log) override;
+  bool logShowsPortBusy(const QString& log) override;
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout& layout,
                                            const std::optional<QString>& devicePort,
                                            const StagingRecord& staged) override;

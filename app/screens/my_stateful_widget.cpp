@@ -117,7 +117,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->body()->addWidget(bodyText(texts::kConnectCable, parent));
     page->body()->addWidget(image(texts::kCableToDevice, 300, parent), 0, Qt::AlignHCenter);
     page->body()->addWidget(bodyText(texts::kConnectDone, parent));
-    connectionAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
+    connectionAccessHint_ = bodyText(QString(), parent);
     page->body()->addWidget(connectionAccessHint_);
     page->finishBody();
   }
@@ -135,10 +135,12 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     QWidget* parent = page->body()->parentWidget();
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
-    writeAccessHint_ = bodyText(texts::kSerialPortAccessHint, parent);
+    writeAccessHint_ = bodyText(QString(), parent);
+    writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
+    page->body()->addWidget(writeBusyHint_);
 
     auto* detailsRow = new QHBoxLayout;
     auto* detailsLabel = bodyText(texts::kDetails, parent);
@@ -228,8 +230,14 @@ void MyStatefulWidget::redraw() {
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
-  writeAccessHint_->setVisible(writeFailed && s.portAccessDenied);
-  connectionAccessHint_->setVisible(s.serialPortAccessMissing);
+  const std::optional<QString>& group = s.missingSerialPortGroup;
+  if (group) {
+    connectionAccessHint_->setTextIfChanged(texts::serialPortAccessHint(*group));
+    writeAccessHint_->setTextIfChanged(texts::serialPortAccessHint(*group));
+  }
+  writeAccessHint_->setVisible(writeFailed && s.portAccessDenied && group);
+  writeBusyHint_->setVisible(writeFailed && s.portBusy);
+  connectionAccessHint_->setVisible(group.has_value());
 
   switch_->setChecked(s.showDetails);
   logBox_->setBoxHeight(writeFailed ? 200 : 270);

@@ -93,6 +93,7 @@ class MyStatefulWidget : public QWidget {
   TextLabel* writeFailedText_ = nullptr;
   TextLabel* connectionAccessHint_ = nullptr;
   TextLabel* writeAccessHint_ = nullptr;
+  TextLabel* writeBusyHint_ = nullptr;
   DetailsSwitch* switch_ = nullptr;
   LogBox* logBox_ = nullptr;
   QWidget* buttonRow_ = nullptr;

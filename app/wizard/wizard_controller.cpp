@@ -148,6 +148,7 @@ void WizardController::nextAction() {
         s.uploadLog.clear();
         s.uploadReturnCode.reset();
         s.portAccessDenied = false;
+        s.portBusy = false;
         s.uploadHadNoPort = false;
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
@@ -180,7 +181,7 @@ void WizardController::recordPortsBefore() {
     s.portsBefore = work_->listPortNames();
     // The connection step, where the cable goes into the device, comes
     // next: it tells a user who may not use the port before they plug in.
-    s.serialPortAccessMissing = work_->userLacksSerialPortAccess();
+    s.missingSerialPortGroup = work_->missingSerialPortGroup();
   });
 }
 
@@ -259,11 +260,20 @@ void WizardController::uploadFinished(const UploadResult& result) {
       break;
     default: {
       const int code = result.exitCode.value_or(-1);
-      const bool accessDenied = result.outcome == UploadOutcome::ExitedWithError &&
-                                work_->logShowsPortAccessDenied(state_.uploadLog);
-      setState([&result, code, accessDenied](WizardState& s) {
+      // Only the fixed failure view, which a failed exit shows, says why the
+      // port could not be opened.
+      const bool failedExit = result.outcome == UploadOutcome::ExitedWithError;
+      const bool accessDenied = failedExit && work_->logShowsPortAccessDenied(state_.uploadLog);
+      const bool busy = failedExit && work_->logShowsPortBusy(state_.uploadLog);
+      // The device's node is there now, and its group is the one to name,
+      // even where no group could be told before it was plugged in.
+      const std::optional<QString> group =
+          accessDenied ? work_->missingSerialPortGroup() : state_.missingSerialPortGroup;
+      setState([&result, code, accessDenied, busy, &group](WizardState& s) {
         s.uploadReturnCode = code;
         s.portAccessDenied = accessDenied;
+        s.missingSerialPortGroup = group;
+        s.portBusy = busy;
         s.uploadLog += texts::kReturnCodeLine + QString::number(code);
         s.writeHeaderText = texts::kWriteDone;
         s.writeMessage = texts::kWriteDoneMessage;

@@ -24,12 +24,16 @@ struct WizardState {
   QString uploadLog;
   // The uploader's exit code; none while the write runs or when none came.
   std::optional<int> uploadReturnCode;
-  // The user lacks the right to use serial ports: the connection step says
-  // how to get it, before the device is plugged in.
-  bool serialPortAccessMissing = false;
+  // The group that the user must join to use serial ports, when they are
+  // outside it and it can be told: the connection step says how, before the
+  // device is plugged in.
+  std::optional<QString> missingSerialPortGroup;
   // The uploader could not open the port for want of that right: the fixed
-  // failure view says the same.
+  // failure view says the same, when the group can be told.
   bool portAccessDenied = false;
+  // The uploader could not open the port because another program had it
+  // open: the fixed failure view says to close that program.
+  bool portBusy = false;
   // The last write ended before it began: there was no port to write to.
   bool uploadHadNoPort = false;
 };

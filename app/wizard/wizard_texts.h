@@ -54,12 +54,20 @@ inline const QString kWriteFailedText = QStringLiteral(
     "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んでください。");
 inline const QString kDetails = QStringLiteral("詳細表示");
 
-// Linux only: the user may not use serial ports. Shown at the connection
-// step, before the device is plugged in, and under the fixed failure text
-// when the uploader could not open the port for that reason.
-inline const QString kSerialPortAccessHint = QStringLiteral(
-    "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo usermod -aG dialout "
-    "$USER」を実行し、一度ログアウトしてから再度ログインしてください。");
+// Linux only: the user may not use serial ports, and must join the group
+// that they belong to (dialout on Debian). Shown at the connection step,
+// before the device is plugged in, and under the fixed failure text when the
+// uploader could not open the port for that reason.
+inline QString serialPortAccessHint(const QString& group) {
+  return QStringLiteral(
+             "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo usermod -aG "
+             "%1 $USER」を実行し、一度ログアウトしてから再度ログインしてください。")
+      .arg(group);
+}
+// Under the fixed failure text when the uploader could not open the port
+// because another program (a serial monitor, a second tool) had it open.
+inline const QString kSerialPortBusyHint = QStringLiteral(
+    "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試しください。");
 
 inline const QString kDoneHeader = QStringLiteral("完了");
 inline const QString kDoneMessage = QStringLiteral("ファームウェアのアップデートが完了しました！");

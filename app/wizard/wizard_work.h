@@ -29,12 +29,16 @@ class WizardWork {
   virtual QStringList listPortNames() = 0;
   // Looks the port up without opening it. Throws like listPortNames.
   virtual void probePort(const QString& name) = 0;
-  // Whether the user lacks the right to use serial ports, as far as the
-  // system tells before a port is opened.
-  virtual bool userLacksSerialPortAccess() = 0;
+  // The group that serial ports belong to, by name, when the user is outside
+  // it, as far as the system tells before a port is opened; none when the
+  // user may use them or no group can be told.
+  virtual std::optional<QString> missingSerialPortGroup() = 0;
   // Whether the uploader's log shows that it could not open the port for
   // want of that right.
   virtual bool logShowsPortAccessDenied(const QString& log) = 0;
+  // Whether the uploader's log shows that it could not open the port
+  // because another program had it open.
+  virtual bool logShowsPortBusy(const QString& log) = 0;
   // A job that writes the firmware through devicePort; not started yet. It
   // runs only an uploader that staged records (empty when this pass's
   // staging has not completed).

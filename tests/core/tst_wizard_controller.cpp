@@ -41,8 +41,9 @@ class FakeWork : public nemora::WizardWork {
   // The promises of unfinished stagings, oldest first.
   std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
   StagingRecord uploadRecord;
-  bool lacksPortAccess = false;
+  std::optional<QString> missingGroup;
   QString deniedPhrase = QStringLiteral("Permission denied");
+  QString busyPhrase = QStringLiteral("Device or resource busy");
   QPointer<FakeUploadJob> job;
 
   QFuture<StagingRecord> copyAssetsToWorkingDirectory(const UploaderLayout&) override {
@@ -71,13 +72,17 @@ class FakeWork : public nemora::WizardWork {
     return portsNow;
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
-  bool userLacksSerialPortAccess() override {
-    calls << QStringLiteral("userLacksSerialPortAccess");
-    return lacksPortAccess;
+  std::optional<QString> missingSerialPortGroup() override {
+    calls << QStringLiteral("missingSerialPortGroup");
+    return missingGroup;
   }
   bool logShowsPortAccessDenied(const QString& log) override {
     calls << QStringLiteral("logShowsPortAccessDenied");
     return log.contains(deniedPhrase);
+  }
+  bool logShowsPortBusy(const QString& log) override {
+    calls << QStringLiteral("logShowsPortBusy");
+    return log.contains(busyPhrase);
   }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&,
                                            const std::optional<QString>& devicePort,
@@ -120,6 +125,7 @@ WizardState busyState(int step) {
 }  // namespace
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -153,7 +159,7 @@ class WizardControllerTest : public QObject {
         << 0 << "next" << true << none << staging << 1
         << 0.2 << header << message << false << false << false;
     QTest::newRow("next 1") << 1 << "next" << false << twoPorts
-                            << (listing + QStringList{QStringLiteral("userLacksSerialPortAccess")})
+                            << (listing + QStringList{QStringLiteral("missingSerialPortGroup")})
                             << 2 << 0.3
                             << header << message << false << false << false;
     QTest::newRow("next 2, found")
@@ -407,28 +413,35 @@ class WizardControllerTest : public QObject {
   }
 
   void connectionStepKnowsWhetherTheUserLacksPortAccess_data() {
-    QTest::addColumn<bool>("lacksAccess");
-    QTest::newRow("a user outside the serial devices' group") << true;
-    QTest::newRow("a user who may use serial ports") << false;
+    QTest::addColumn<std::optional<QString>>("group");
+    QTest::addColumn<std::optional<QString>>("groupNextPass");
+    const std::optional<QString> none;
+    QTest::newRow("a user outside dialout, who then joins it")
+        << std::optional<QString>(QStringLiteral("dialout")) << none;
+    QTest::newRow("a user outside uucp, who then joins it")
+        << std::optional<QString>(QStringLiteral("uucp")) << none;
+    QTest::newRow("a user who may use serial ports, then a new device of another group")
+        << none << std::optional<QString>(QStringLiteral("plugdev"));
   }
 
   void connectionStepKnowsWhetherTheUserLacksPortAccess() {
-    QFETCH(bool, lacksAccess);
+    QFETCH(std::optional<QString>, group);
+    QFETCH(std::optional<QString>, groupNextPass);
     Wizard w;
-    w.work->lacksPortAccess = lacksAccess;
+    w.work->missingGroup = group;
     StdoutCapture out;
     w.controller.onNextPressed();
-    QVERIFY(!w.controller.state().serialPortAccessMissing);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, std::optional<QString>());
     w.controller.onNextPressed();
     QCOMPARE(w.controller.state().currentStep, Step::Connection);
-    QCOMPARE(w.controller.state().serialPortAccessMissing, lacksAccess);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, group);
 
     // Asked again on the next pass: the user may have joined the group.
     w.controller.onBackPressed();
-    w.work->lacksPortAccess = !lacksAccess;
+    w.work->missingGroup = groupNextPass;
     w.controller.onNextPressed();
     w.controller.onNextPressed();
-    QCOMPARE(w.controller.state().serialPortAccessMissing, !lacksAccess);
+    QCOMPARE(w.controller.state().missingSerialPortGroup, groupNextPass);
   }
 
   void uploaderThatMayNotOpenThePort_data() {
@@ -437,20 +450,30 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("denied");
+    QTest::addColumn<bool>("busy");
 
     const QString denied = QStringLiteral(
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Permission denied\n");
     const QString busy = QStringLiteral(
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Device or resource busy\n");
+    const QString gone = QStringLiteral(
+        "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: No such file or directory\n");
     const int exited = static_cast<int>(nemora::UploadOutcome::ExitedWithError);
-    QTest::newRow("the failure view, permission denied") << denied << exited << 1 << true << true;
-    QTest::newRow("the failure view, another reason") << busy << exited << 1 << true << false;
-    // Only the fixed failure view carries the hint.
+    const int errorInLog = static_cast<int>(nemora::UploadOutcome::ErrorInLog);
+    QTest::newRow("the failure view, permission denied")
+        << denied << exited << 1 << true << true << false;
+    QTest::newRow("the failure view, a port in use")
+        << busy << exited << 1 << true << false << true;
+    QTest::newRow("the failure view, another reason")
+        << gone << exited << 1 << true << false << false;
+    // Only the fixed failure view carries the hints.
     QTest::newRow("exit 0 with an error in the log")
-        << denied << static_cast<int>(nemora::UploadOutcome::ErrorInLog) << 0 << false << false;
+        << denied << errorInLog << 0 << false << false << false;
+    QTest::newRow("exit 0 with a port in use in the log")
+        << busy << errorInLog << 0 << false << false << false;
     QTest::newRow("success") << QStringLiteral("avrdude done.  Thank you.\n")
                              << static_cast<int>(nemora::UploadOutcome::Succeeded) << 0 << false
-                             << false;
+                             << false << false;
   }
 
   void uploaderThatMayNotOpenThePort() {
@@ -459,22 +482,35 @@ class WizardControllerTest : public QObject {
     QFETCH(int, exitCode);
     QFETCH(bool, asked);
     QFETCH(bool, denied);
+    QFETCH(bool, busy);
 
     Wizard w;
     WizardController& wizard = w.controller;
     wizard.setState([](WizardState& s) {
       s = busyState(3);
-      s.portAccessDenied = true;  // from an earlier write
+      // From an earlier write.
+      s.portAccessDenied = true;
+      s.portBusy = true;
+      // Told at the connection step.
+      s.missingSerialPortGroup = QStringLiteral("dialout");
     });
     StdoutCapture out;
     wizard.onNextPressed();
     QVERIFY(!wizard.state().portAccessDenied);
+    QVERIFY(!wizard.state().portBusy);
     QVERIFY(w.work->job);
+    // The group of the device's own node, now that it is plugged in.
+    w.work->missingGroup = QStringLiteral("uucp");
     emit w.work->job->logAppended(log);
     emit w.work->job->finished({static_cast<nemora::UploadOutcome>(outcome), exitCode});
 
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortAccessDenied")), asked);
+    QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortBusy")), asked);
     QCOMPARE(wizard.state().portAccessDenied, denied);
+    QCOMPARE(wizard.state().portBusy, busy);
+    QCOMPARE(w.work->calls.contains(QStringLiteral("missingSerialPortGroup")), denied);
+    QCOMPARE(wizard.state().missingSerialPortGroup,
+             denied ? QStringLiteral("uucp") : QStringLiteral("dialout"));
     QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
   }
 

@@ -1,8 +1,12 @@
 // The whole update, end to end: the installed updater, the real avrdude and
-// the simulated Nemora01, driven through the real buttons by the walkthrough.
-// And one running copy at a time: a second copy, and a copy after one that
-// was killed.
+// the simulated Nemora01, driven through the real buttons by the walkthrough;
+// also with the device's port held by another program. And one running copy
+// at a time: a second copy, and a copy after one that was killed.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -177,6 +182,58 @@ bool holds(qint64 pid, const QString& path) {
   return false;
 }
 
+// Compares the simulated device's flash, which it saved into state, with the
+// sample firmware from where the bootloader starts it.
+void compareFlashWithFirmware(const QTemporaryDir& state) {
+  quint32 start = 0;
+  const QByteArray firmware =
+      test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
+  QCOMPARE(start, 0x200u);
+  QFile flash(state.filePath(QStringLiteral("flash.bin")));
+  QVERIFY(flash.open(QIODevice::ReadOnly));
+  QCOMPARE(flash.readAll().mid(start, firmware.size()), firmware);
+}
+
+// Another program that has a port open for itself alone (TIOCEXCL), as
+// serial monitors do: the kernel refuses the port to anyone else without
+// CAP_SYS_ADMIN, with EBUSY.
+class ExclusiveHold {
+ public:
+  explicit ExclusiveHold(const QString& port)
+      : fd_(::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (fd_ >= 0 && ::ioctl(fd_, TIOCEXCL) != 0) release();
+  }
+  ~ExclusiveHold() { release(); }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // The program ends. A real port's last close clears the mark, but a
+  // pseudo-terminal keeps it while its other side is open, so it is cleared
+  // first.
+  void release() {
+    if (fd_ < 0) return;
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether this process holds the capability in its effective set.
+bool holdsCapability(int capability) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("CapEff:")) {
+      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> capability) & 1;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -310,14 +367,91 @@ class EndToEndTest : public QObject {
       QVERIFY(QFileInfo::exists(state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"))));
       QVERIFY(!QFileInfo::exists(
           state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/updater.lock"))));
-      quint32 start = 0;
-      const QByteArray firmware =
-          test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
-      QCOMPARE(start, 0x200u);
-      QFile flash(state.filePath(QStringLiteral("flash.bin")));
-      QVERIFY(flash.open(QIODevice::ReadOnly));
-      QCOMPARE(flash.readAll().mid(start, firmware.size()), firmware);
+      compareFlashWithFirmware(state);
     }
+  }
+
+  // The device's port held by another program, as by a serial monitor that
+  // is still open: the write fails and its failure view says to close that
+  // program. Once it has let go, Back and a new pass write the firmware.
+  void portHeldByAnotherProgram() {
+    QTemporaryDir state;
+    const QProcessEnvironment env = environmentIn(state);
+    QProcess device;
+    QVERIFY(startDevice(device, env, state, {}));
+    ExclusiveHold monitor(state.filePath(QStringLiteral("nemora01")));
+    QVERIFY(monitor.held());
+
+    QProcess walkthrough;
+    walkthrough.setProcessEnvironment(env);
+    walkthrough.setProcessChannelMode(QProcess::MergedChannels);
+    QString output;
+    connect(&walkthrough, &QProcess::readyRead, this,
+            [&] { output += QString::fromUtf8(walkthrough.readAll()); });
+    const QString shots = state.filePath(QStringLiteral("shots"));
+    const QStringList arguments{QStringLiteral("--retry"), kInstalled, shots,
+                                QString::number(device.processId())};
+    // A user's updater runs without CAP_SYS_ADMIN, which would open the port
+    // anyway; as root the test drops it for the updater and its uploader.
+    if (holdsCapability(CAP_SYS_ADMIN)) {
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is needed to drop CAP_SYS_ADMIN");
+      walkthrough.start(setpriv,
+                        QStringList{QStringLiteral("--bounding-set"), QStringLiteral("-sys_admin"),
+                                    QStringLiteral("--"), kWalkthrough} +
+                            arguments);
+    } else {
+      walkthrough.start(kWalkthrough, arguments);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        output.contains(QStringLiteral("walkthrough: the first write failed")), qPrintable(output),
+        120000);
+    monitor.release();
+    walkthrough.write("\n");
+    QVERIFY2(walkthrough.waitForFinished(240000), qPrintable(output));
+    device.terminate();
+    QVERIFY(device.waitForFinished(10000));
+    output += QString::fromUtf8(walkthrough.readAll());
+    QVERIFY2(walkthrough.exitStatus() == QProcess::NormalExit && walkthrough.exitCode() == 0,
+             qPrintable(output));
+
+    const QString busy = QStringLiteral(
+        "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試しください。");
+    const qsizetype again = output.indexOf(QStringLiteral("walkthrough: trying again"));
+    QVERIFY2(again > 0, qPrintable(output));
+    const QString firstPass = output.left(again);
+    const QString secondPass = output.mid(again);
+    QVERIFY2(firstPass.contains(QStringLiteral("walkthrough: Next disabled, Back enabled")),
+             qPrintable(firstPass));
+    for (const QString& text : {QStringLiteral("書き込み失敗"),
+                                QStringLiteral("ファームウェアの書き込みに失敗しました。"), busy}) {
+      QVERIFY2(firstPass.contains(QStringLiteral("step4 text: ") + text + u'\n'),
+               qPrintable(firstPass));
+    }
+    // avrdude itself said why, and the user sees it in the details.
+    const QDir firstShots(QDir(shots).filePath(QStringLiteral("first-write")));
+    QFile firstLog(firstShots.filePath(QStringLiteral("uploader-log.txt")));
+    QVERIFY(firstLog.open(QIODevice::ReadOnly));
+    const QString firstLogText = QString::fromUtf8(firstLog.readAll());
+    QVERIFY2(firstLogText.contains(QStringLiteral(": Device or resource busy\n")),
+             qPrintable(firstLogText));
+    QVERIFY2(firstLogText.endsWith(QStringLiteral("\nReturn Code:1")), qPrintable(firstLogText));
+    const QString failureView = firstShots.filePath(QStringLiteral("step4.png"));
+    QVERIFY(QFileInfo(failureView).size() > 0);
+    if (const QString kept = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR"); !kept.isEmpty()) {
+      QVERIFY(QDir().mkpath(kept));
+      const QString copy =
+          QDir(kept).filePath(QStringLiteral("e2e_port_held_by_another_program.png"));
+      QFile::remove(copy);
+      QVERIFY(QFile::copy(failureView, copy));
+    }
+
+    QVERIFY2(secondPass.contains(QStringLiteral("walkthrough: Next enabled, Back disabled")),
+             qPrintable(secondPass));
+    QVERIFY2(secondPass.contains(QStringLiteral("walkthrough: step5 shown")),
+             qPrintable(secondPass));
+    QVERIFY(!secondPass.contains(busy));
+    compareFlashWithFirmware(state);
   }
 
   // A logout, a shutdown or a kill of the updater while it writes to a

@@ -84,8 +84,9 @@ class JobWork : public nemora::WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override;
   void probePort(const QString&) override {}
-  bool userLacksSerialPortAccess() override { return false; }
+  std::optional<QString> missingSerialPortGroup() override { return std::nullopt; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout& layout,
                                                    const std::optional<QString>& devicePort,
                                                    const nemora::StagingRecord& record) override;

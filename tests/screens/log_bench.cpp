@@ -101,8 +101,9 @@ class NoWork : public WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return {}; }
   void probePort(const QString&) override {}
-  bool userLacksSerialPortAccess() override { return false; }
+  std::optional<QString> missingSerialPortGroup() override { return std::nullopt; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     return nullptr;

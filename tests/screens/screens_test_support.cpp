@@ -42,8 +42,9 @@ class FakeWork : public WizardWork {
     return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
   }
   void probePort(const QString&) override {}
-  bool userLacksSerialPortAccess() override { return device_.userLacksPortAccess; }
+  std::optional<QString> missingSerialPortGroup() override { return device_.missingGroup; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<UploadJob> makeUploadJob(const UploaderLayout&, const std::optional<QString>&,
                                            const StagingRecord&) override {
     ++device_.uploadsStarted;

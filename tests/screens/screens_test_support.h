@@ -32,7 +32,7 @@ tessel::AssetBundle fontBundle();
 // ones; a write never ends.
 struct FakeDevice {
   bool unsupportedFirmware = false;
-  bool userLacksPortAccess = false;
+  std::optional<QString> missingGroup;
   QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
   QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
   int uploadsStarted = 0;

@@ -37,8 +37,9 @@ struct Setting {
   bool nextEnabled = true;
   bool backEnabled = true;
   QString log = {};
-  bool serialAccessMissing = false;
+  std::optional<QString> missingGroup = {};
   bool portAccessDenied = false;
+  bool portBusy = false;
   bool noPort = false;
 };
 
@@ -105,8 +106,9 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.progressRatio = setting.ratio;
       s.nextEnabled = setting.nextEnabled;
       s.backEnabled = setting.backEnabled;
-      s.serialPortAccessMissing = setting.serialAccessMissing;
+      s.missingSerialPortGroup = setting.missingGroup;
       s.portAccessDenied = setting.portAccessDenied;
+      s.portBusy = setting.portBusy;
       s.uploadHadNoPort = setting.noPort;
     });
     if (QTest::currentTestFailed()) return;
@@ -243,34 +245,70 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .ratio = 0.6,
                    .nextEnabled = false,
                    .backEnabled = true,
+                   .missingGroup = "dialout",
                    .portAccessDenied = true}
         << QStringList{"STEP\n5",
                        "書き込み失敗",
                        "ファームウェアの書き込みに失敗しました。",
                        texts::kWriteFailedText,
-                       texts::kSerialPortAccessHint,
+                       "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo "
+                       "usermod -aG dialout $USER」を実行し、一度ログアウトしてから再度ログインして"
+                       "ください。",
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
+    // A group without a name cannot be joined: no advice rather than wrong advice.
+    QTest::newRow("4 uploader exited with 1, the port was not allowed, no group told")
+        << Setting{.step = 4,
+                   .returnCode = 1,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .portAccessDenied = true}
+        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText, "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
+    QTest::newRow("4 uploader exited with 1, another program held the port")
+        << Setting{.step = 4,
+                   .returnCode = 1,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .portBusy = true}
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText,
+                       "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試"
+                       "しください。",
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
     // The hints belong to the connection step and the fixed failure view.
-    QTest::newRow("2 connection, a user who may not use serial ports")
-        << Setting{.step = 2, .ratio = 0.3, .serialAccessMissing = true}
+    // The hint names the group that the serial devices belong to.
+    QTest::newRow("2 connection, a user outside uucp")
+        << Setting{.step = 2, .ratio = 0.3, .missingGroup = "uucp"}
         << QStringList{"STEP\n3",
                        "接続",
                        "1. Nemora01の本体のUSB端子にケーブルを接続してください。",
                        texts::kCableToDevice.description,
                        "2. 接続が完了したら「次へ」を押してください。",
-                       texts::kSerialPortAccessHint}
+                       "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo "
+                       "usermod -aG uucp $USER」を実行し、一度ログアウトしてから再度ログインしてく"
+                       "ださい。"}
         << "BN"
         << "111000" << 0.3;
     QTest::newRow("1 preparation, a user who may not use serial ports")
-        << Setting{.step = 1, .ratio = 0.2, .serialAccessMissing = true}
+        << Setting{.step = 1, .ratio = 0.2, .missingGroup = "dialout"}
         << QStringList{"STEP\n2", "準備", "1. ツルを開いてNemora01の電源を入れてください。",
                        texts::kSwitchOn.description, texts::kPrepareCable,
                        texts::kCableToPc.description, texts::kPrepareDone}
         << "BN"
         << "110000" << 0.2;
-    QTest::newRow("4 success, the port marked as not allowed")
+    QTest::newRow("4 success, the port marked as not allowed and in use")
         << Setting{.step = 4,
                    .returnCode = 0,
                    .writeHeader = "job header",
@@ -278,7 +316,9 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .ratio = 1.0,
                    .nextEnabled = true,
                    .backEnabled = false,
-                   .portAccessDenied = true}
+                   .missingGroup = "dialout",
+                   .portAccessDenied = true,
+                   .portBusy = true}
         << QStringList{"STEP\n5", "job header", "job message", "詳細表示"} << "bN"
         << "111110" << 1.0;
     QTest::newRow("4 no port to write to")

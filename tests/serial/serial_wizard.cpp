@@ -21,8 +21,9 @@ class SerialWork : public nemora::WizardWork {
   bool isFirmwareVersionSupported() override { return true; }
   QStringList listPortNames() override { return nemora::listPortNames(); }
   void probePort(const QString& name) override { nemora::probePort(name); }
-  bool userLacksSerialPortAccess() override { return false; }
+  std::optional<QString> missingSerialPortGroup() override { return std::nullopt; }
   bool logShowsPortAccessDenied(const QString&) override { return false; }
+  bool logShowsPortBusy(const QString&) override { return false; }
   std::unique_ptr<nemora::UploadJob> makeUploadJob(const nemora::UploaderLayout&,
                                                    const std::optional<QString>&,
                                                    const nemora::StagingRecord&) override {

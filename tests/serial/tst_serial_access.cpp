@@ -86,6 +86,14 @@ class SerialAccessTest : public QObject {
     QTEST(nemora::lacksGroup(credentials, group), "lacksAccess");
   }
 
+  // The hint names the group, so one without a name is no group to join.
+  void groupsByName() {
+    QCOMPARE(nemora::groupName(0), std::optional<QString>(QStringLiteral("root")));
+    const gid_t unnamed = 4242424242u;
+    if (::getgrgid(unnamed)) QSKIP("this system has a group of the unlikely id 4242424242");
+    QCOMPARE(nemora::groupName(unnamed), std::optional<QString>());
+  }
+
   void aGroupThatCannotBeToldIsNotHeldAgainstTheUser() {
     QVERIFY(!nemora::lacksGroup(ProcessCredentials{kUser, {}}, std::nullopt));
   }

@@ -5,11 +5,16 @@
 // drawn, and prints what the write step showed. On success it presses
 // Finish, which ends this process with 0.
 //
-//   walkthrough [--stop-at-write] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+//   walkthrough [--stop-at-write | --retry] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
 //
 // With --stop-at-write it stops once the write has begun and waits, as the
 // Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
 // another signal kills it): the tests see what becomes of the uploader.
+// With --retry the first write must fail, and the walk goes on as a user's
+// who has dealt with the cause: once a line arrives on standard input (the
+// test's word that the cause is gone), it presses Back, pulls the simulated
+// cable out of the glasses and walks through the update again. The first
+// write's screenshots and log go to SCREENSHOT_DIR/first-write.
 // With --keys it uses the keyboard alone, as a user without a mouse does:
 // Enter on the button that has focus, Tab to the details switch and Space to
 // turn it on, then Enter, which presses Next from there.
@@ -23,6 +28,9 @@
 //   walkthrough --notice BUNDLE SCREENSHOT_DIR
 //     expects the notice that another copy is running and presses its OK,
 //     which ends this process with 0.
+#include <poll.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -34,6 +42,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "serial_port/serial_port_plugin.h"
 #include "tessel/tessel_engine.h"
@@ -121,18 +130,25 @@ bool reach(const WizardDriver& wizard, const QDir& shots, int step) {
 // How the update is walked through.
 struct Driving {
   bool stopAtWrite = false;  // wait for a signal once the write has begun
+  bool retry = false;        // a failed first write, then another
   bool keys = false;         // the keyboard alone
 };
 
-int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, Driving driving) {
-  // Presses the button: with the keyboard, Enter once focus has come to it.
-  const auto press = [&](const QString& label, std::chrono::milliseconds timeout) {
-    if (!driving.keys) return wizard.click(label, timeout);
-    if (!wizard.waitForFocus(label, timeout) || !wizard.isEnabled(label)) return false;
-    wizard.press(Qt::Key_Return);
-    return true;
-  };
+// Presses the button: with the keyboard, Enter once focus has come to it.
+bool press(const WizardDriver& wizard, const QString& label, std::chrono::milliseconds timeout,
+           Driving driving) {
+  if (!driving.keys) return wizard.click(label, timeout);
+  if (!wizard.waitForFocus(label, timeout) || !wizard.isEnabled(label)) return false;
+  wizard.press(Qt::Key_Return);
+  return true;
+}
 
+// Walks from step 0 to the end of the write and turns the details on; the
+// screenshots and the uploader's log go to shots. Returns the walk's exit
+// code when it ends here (a failure, or a signal after --stop-at-write),
+// none once the write has ended.
+std::optional<int> walkThroughWrite(const WizardDriver& wizard, const QDir& shots, pid_t simulator,
+                                    Driving driving) {
   for (int step = 0; step < 3; ++step) {
     if (!reach(wizard, shots, step)) {
       return fail(QStringLiteral("%1 was not shown").arg(kSteps[step].name));
@@ -149,7 +165,7 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, D
       ::kill(simulator, SIGUSR1);
       QTest::qWait(500);
     }
-    if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled"));
+    if (!press(wizard, kNext, 10s, driving)) return fail(QStringLiteral("Next was not enabled"));
   }
   if (!reach(wizard, shots, 3)) return fail(QStringLiteral("step3 was not shown"));
   if (!wizard.shows(QStringLiteral("Nemora01を検出できました。"))) {
@@ -157,7 +173,9 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, D
   }
   QElapsedTimer writing;
   writing.start();
-  if (!press(kNext, 10s)) return fail(QStringLiteral("Next was not enabled on step3"));
+  if (!press(wizard, kNext, 10s, driving)) {
+    return fail(QStringLiteral("Next was not enabled on step3"));
+  }
   if (!wizard.waitFor(kSteps[4].marker, 20s)) return fail(QStringLiteral("step4 was not shown"));
   if (driving.stopAtWrite) {
     if (!TesselEndEventLoopOnTerminationSignals()) {
@@ -194,6 +212,52 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, D
   const QString logPath = shots.filePath(QStringLiteral("uploader-log.txt"));
   if (!wizard.saveEditableText(logPath)) return fail(QStringLiteral("the log box was not shown"));
   say(QStringLiteral("walkthrough: the uploader's log is in ") + logPath);
+  return std::nullopt;
+}
+
+// Waits, running the event loop, for a line on standard input; false when
+// the input ends first or no line comes in time.
+bool waitForLine() {
+  enum class Input { Waiting, Line, Ended } input = Input::Waiting;
+  QTest::qWaitFor(
+      [&input] {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        while (input == Input::Waiting && ::poll(&ready, 1, 0) > 0) {
+          char c = 0;
+          if (::read(STDIN_FILENO, &c, 1) != 1) {
+            input = Input::Ended;
+          } else if (c == '\n') {
+            input = Input::Line;
+          }
+        }
+        return input != Input::Waiting;
+      },
+      180000);
+  return input == Input::Line;
+}
+
+int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, Driving driving) {
+  if (driving.retry) {
+    const QDir first(shots.filePath(QStringLiteral("first-write")));
+    QDir().mkpath(first.path());
+    if (const std::optional<int> code = walkThroughWrite(wizard, first, simulator, driving)) {
+      return *code;
+    }
+    if (wizard.isEnabled(kNext)) return fail(QStringLiteral("the first write did not fail"));
+    say(QStringLiteral(
+        "walkthrough: the first write failed; waiting for a line on standard input"));
+    if (!waitForLine()) return fail(QStringLiteral("no line came on standard input"));
+    say(QStringLiteral("walkthrough: trying again"));
+    // The details as they were found, and the cable out of the glasses, so
+    // that the next pass sees the device's port come.
+    if (!wizard.toggle(kDetails, 5s)) return fail(QStringLiteral("the details switch was gone"));
+    if (!wizard.click(kBack, 5s)) return fail(QStringLiteral("Back was not enabled"));
+    ::kill(simulator, SIGUSR2);
+    QTest::qWait(500);
+  }
+  if (const std::optional<int> code = walkThroughWrite(wizard, shots, simulator, driving)) {
+    return *code;
+  }
 
   if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
   if (driving.keys) {
@@ -205,7 +269,7 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, D
   }
   if (!reach(wizard, shots, 5)) return fail(QStringLiteral("step5 was not shown"));
   say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
-  press(kFinish, 5s);
+  press(wizard, kFinish, 5s, driving);
   QTest::qWait(5000);
   return fail(QStringLiteral("Finish did not end the program"));
 }
@@ -256,6 +320,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QStringList arguments = application.arguments().mid(1);
   const bool stopAtWrite = arguments.removeAll(QStringLiteral("--stop-at-write")) > 0;
+  const bool retry = arguments.removeAll(QStringLiteral("--retry")) > 0;
   const bool keys = arguments.removeAll(QStringLiteral("--keys")) > 0;
   enum class Mode { Update, StayAt, Notice } mode = Mode::Update;
   int stayStep = 0;
@@ -269,9 +334,10 @@ int main(int argc, char** argv) {
     mode = Mode::Notice;
     arguments = arguments.mid(1);
   }
-  if (arguments.size() != (mode == Mode::Update ? 3 : 2)) {
+  if (arguments.size() != (mode == Mode::Update ? 3 : 2) || (stopAtWrite && retry)) {
     std::fputs(
-        "usage: walkthrough [--stop-at-write] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n"
+        "usage: walkthrough [--stop-at-write | --retry] [--keys] BUNDLE SCREENSHOT_DIR "
+        "SIMULATOR_PID\n"
         "       walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
         "       walkthrough --notice BUNDLE SCREENSHOT_DIR\n",
         stderr);
@@ -311,7 +377,7 @@ int main(int argc, char** argv) {
   switch (mode) {
     case Mode::Update:
       return walkUpdate(wizard, shots, static_cast<pid_t>(arguments[2].toLongLong()),
-                        {stopAtWrite, keys});
+                        {stopAtWrite, retry, keys});
     case Mode::StayAt:
       return stayAt(wizard, shots, stayStep);
     case Mode::Notice:

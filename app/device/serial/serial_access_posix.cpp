@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 
+#include "port_open_failure.h"
 #include "serial_access.h"
 #include "serial_access_posix.h"
 
@@ -32,6 +32,12 @@ std::optional<gid_t> serialDeviceGroup(const QStringList& nodes) {
   return std::nullopt;
 }
 
+std::optional<QString> groupName(gid_t group) {
+  const struct group* entry = ::getgrgid(group);
+  if (!entry || !entry->gr_name || !*entry->gr_name) return std::nullopt;
+  return QString::fromLocal8Bit(entry->gr_name);
+}
+
 ProcessCredentials processCredentials() {
   ProcessCredentials credentials{::geteuid(), {::getegid()}};
   const int count = ::getgroups(0, nullptr);
@@ -54,22 +60,24 @@ bool lacksGroup(const ProcessCredentials& credentials, std::optional<gid_t> grou
 
 // The process's own groups, not the user database's: after joining the group
 // the user must log in again before a program holds it, and until then the
-// hint rightly stays.
-bool userLacksSerialPortAccess() {
-  return lacksGroup(processCredentials(),
-                    serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev"))));
+// hint rightly stays. A group without a name cannot be joined by name, so
+// it goes untold.
+std::optional<QString> missingSerialPortGroup() {
+  const std::optional<gid_t> group = serialDeviceGroup(serialDeviceNodes(QStringLiteral("/dev")));
+  if (!lacksGroup(processCredentials(), group)) return std::nullopt;
+  return groupName(*group);
 }
 
-// avrdude 7.1 says "avrdude ser_open() OS error: cannot open port
-// /dev/ttyUSB0: Permission denied"; older versions "ser_open(): can't open
-// device "/dev/ttyUSB0": Permission denied". Both name ser_open and end with
-// the system's text for EACCES, which is English whatever the user's
-// language: avrdude never sets a locale.
+// avrdude ends its port-open line with the system's text for the error,
+// which is English whatever the user's language: avrdude never sets a locale.
 bool logShowsSerialPortAccessDenied(const QString& log) {
-  static const QRegularExpression deniedOpen(
-      QStringLiteral("^.*\\bser_open\\b.*: Permission denied\\s*$"),
-      QRegularExpression::MultilineOption);
-  return deniedOpen.match(log).hasMatch();
+  return logShowsPortOpenFailure(log, {QStringLiteral("Permission denied")});
+}
+
+// EBUSY: the port is open in a program that asked for it alone (TIOCEXCL,
+// as serial monitors do), or its driver admits one user at a time.
+bool logShowsSerialPortBusy(const QString& log) {
+  return logShowsPortOpenFailure(log, {QStringLiteral("Device or resource busy")});
 }
 
 }  // namespace nemora

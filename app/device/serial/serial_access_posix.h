@@ -20,6 +20,9 @@ QStringList serialDeviceNodes(const QString& folder);
 // that group does not exist either.
 std::optional<gid_t> serialDeviceGroup(const QStringList& nodes);
 
+// The group's name; none when the system has no name for it.
+std::optional<QString> groupName(gid_t group);
+
 // Who the process runs as: its effective user and every group it holds.
 struct ProcessCredentials {
   uid_t user = 0;
