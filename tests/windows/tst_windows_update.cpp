@@ -524,7 +524,7 @@ void TestWindowsUpdate::update() {
     QVERIFY(clickAt(*back, *window));
     walkToWrite(QStringLiteral("again-"));
     if (QTest::currentTestFailed()) return;
-    for (const QString& step : {"step0", "step1", "step2", "step3"}) {
+    for (const QString& step : QStringList{"step0", "step1", "step2", "step3"}) {
       const QPoint first = firstPass.value(step);
       const QPoint again = nextClicks_.value("again-" + step);
       QVERIFY2((first - again).manhattanLength() <= 4,
