@@ -10,8 +10,9 @@
 namespace serialport {
 
 // The COM names, UTF-8, in the order the registry gives them. No key means
-// no ports. A name that is not valid UTF-16 is left out: no UTF-8 name could
-// reach it again. Throws WindowsError when the registry cannot be read.
+// no ports. An empty name is no port, and a name that is not valid UTF-16 is
+// left out: no UTF-8 name could reach it again. Throws WindowsError when the
+// registry cannot be read.
 std::vector<std::string> listedPortNames();
 
 // Whether name (UTF-8) is one of the listed ports. Throws WindowsError when

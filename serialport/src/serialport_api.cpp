@@ -38,6 +38,7 @@ extern "C" {
 enum sp_return sp_list_ports(struct sp_port*** list_ptr) {
   return guarded([list_ptr] {
     if (!list_ptr) return SP_ERR_ARG;
+    // Null unless the whole list could be made.
     *list_ptr = nullptr;
     *list_ptr = serialport::newPortList(serialport::listedPortNames());
     return SP_OK;

@@ -1,7 +1,6 @@
 #include "windows_error.h"
 
 #include <memory>
-#include <type_traits>
 
 #include "utf8.h"
 
