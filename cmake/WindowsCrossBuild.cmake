@@ -28,14 +28,14 @@ set(NEMORA_OPENSSL_WINDOWS_DIR "" CACHE PATH
 set(NEMORA_AVRDUDE_WINDOWS_DIR "" CACHE PATH
     "Folder of the avrdude.exe, avrdude.pdb and avrdude.conf that the Windows bundle carries")
 set(NEMORA_SERIALPORT_DLL "" CACHE FILEPATH
-    "serialport.dll that the Windows bundle carries; empty: none, it is then found as the system finds DLLs")
+    "serialport.dll that the Windows bundle carries instead of ours (serialport/); empty: ours")
 set(NEMORA_APP_ICON_PNG ${CMAKE_SOURCE_DIR}/host/windows/resources/app_icon.png
     CACHE FILEPATH "48x48 32-bit PNG that the host's icon stores unchanged")
 _nemora_cached_build(NEMORA_QT_WINDOWS_PREFIX qt-windows "Qt for Windows")
 _nemora_cached_build(NEMORA_OPENSSL_WINDOWS_DIR openssl-windows "libcrypto for Windows")
 _nemora_cached_build(NEMORA_AVRDUDE_WINDOWS_DIR avrdude-windows "avrdude for Windows")
-if(NEMORA_SERIALPORT_DLL STREQUAL "")
-  message(STATUS "Windows product: no serialport.dll in the bundle (NEMORA_SERIALPORT_DLL)")
+if(NOT NEMORA_SERIALPORT_DLL STREQUAL "")
+  message(STATUS "Windows product: the bundle carries ${NEMORA_SERIALPORT_DLL} as serialport.dll")
 endif()
 
 set(NEMORA_WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)

@@ -59,9 +59,13 @@ include(cmake/SharedParts.cmake)
 add_subdirectory(host/windows)
 add_subdirectory(assets)
 
+# Our serialport.dll, which the bundle carries unless NEMORA_SERIALPORT_DLL
+# names another (upstream libserialport, for one).
+add_subdirectory(serialport)
+
 # What the program needs beside it at run time: Qt and its windows platform
 # and style plug-ins, the mingw runtime that Qt and our DLLs share, libcrypto,
-# and serialport.dll when the build names one.
+# and serialport.dll.
 set(_runtime_files
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Core.dll
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Gui.dll
@@ -70,20 +74,27 @@ set(_runtime_files
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/libgcc_s_seh-1.dll
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/libwinpthread-1.dll
   ${NEMORA_OPENSSL_WINDOWS_DIR}/libcrypto-3-x64.dll)
-if(NOT NEMORA_SERIALPORT_DLL STREQUAL "")
-  list(APPEND _runtime_files ${NEMORA_SERIALPORT_DLL})
-endif()
 set(_runtime_outputs "")
 foreach(_file IN LISTS _runtime_files)
   get_filename_component(_name ${_file} NAME)
-  if(_name STREQUAL "serialport.dll" OR _file STREQUAL NEMORA_SERIALPORT_DLL)
-    set(_name serialport.dll)
-  endif()
   add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/${_name}
                      COMMAND ${CMAKE_COMMAND} -E copy ${_file} ${NEMORA_BUNDLE_DIR}/${_name}
                      DEPENDS ${_file})
   list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/${_name})
 endforeach()
+if(NEMORA_SERIALPORT_DLL STREQUAL "")
+  set(_serialport_dll $<TARGET_FILE:serialport>)
+  set(_serialport_depends serialport)
+else()
+  set(_serialport_dll ${NEMORA_SERIALPORT_DLL})
+  set(_serialport_depends ${NEMORA_SERIALPORT_DLL})
+endif()
+# Under the name the updater loads, whatever the named file is called.
+add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/serialport.dll
+                   COMMAND ${CMAKE_COMMAND} -E copy ${_serialport_dll}
+                           ${NEMORA_BUNDLE_DIR}/serialport.dll
+                   DEPENDS ${_serialport_depends})
+list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/serialport.dll)
 foreach(_plugin platforms/qwindows.dll styles/qwindowsvistastyle.dll)
   add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/${_plugin}
                      COMMAND ${CMAKE_COMMAND} -E copy ${NEMORA_QT_WINDOWS_PREFIX}/plugins/${_plugin}

@@ -1,0 +1,321 @@
+// Calls serialport.dll's eight functions as the updater does, loaded with
+// LoadLibraryW from the path given first, and prints what each call gave,
+// one line per item (UTF-8). The remaining arguments are steps, run in order:
+//   list                 sp_list_ports: "list=CODE", then "port=NAME" for each
+//                        port, or "ports=null" when no list came back
+//   list:null            sp_list_ports(NULL): "list(null)=CODE"
+//   lookup:NAME          sp_get_port_by_name: "lookup NAME=CODE port=PORT",
+//                        where PORT is sp_get_port_name of the port, null, or
+//                        untouched when the call left the caller's variable as
+//                        it was
+//   lookup:null          the same with a null name: "lookup(null)=CODE port=..."
+//   lookup-into-null:NAME  sp_get_port_by_name(NAME, NULL): "lookup NAME into null=CODE"
+//   name:null            sp_get_port_name(NULL): "name(null)=null" or the text
+//   free:null            sp_free_port_list(NULL) and sp_free_port(NULL): "free(null)=done"
+//   error                sp_last_error_message, then sp_last_error_code:
+//                        "error=CODE TEXT" (CR and LF in TEXT written as \r
+//                        and \n; TEXT is null when no message came back)
+//   deny-reading         makes SERIALCOMM unreadable for everyone: "deny-reading=0"
+//                        or the Windows error; the key's own security comes
+//                        back with allow-reading or when the program ends
+//   allow-reading        "allow-reading=0" or the Windows error
+//   set:NAME=DATA        writes the string value NAME of SERIALCOMM, where
+//                        \uXXXX in DATA stands for that UTF-16 unit (a test can
+//                        write an unpaired surrogate): "set=0" or the error
+//   create-key           creates SERIALCOMM as Windows keeps it, volatile (its
+//                        parent takes no other kind of key, so `reg add`
+//                        cannot make it again once it is gone): "create-key=0"
+//                        or the error
+// Exit code 2: the DLL or one of its functions could not be found.
+#include <windows.h>
+
+#include <libserialport.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kSerialCommKey[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring Unescape(const std::wstring& text) {
+  std::wstring result;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text.compare(index, 2, L"\\u") == 0 && index + 6 <= text.size()) {
+      result += static_cast<wchar_t>(std::wcstoul(text.substr(index + 2, 4).c_str(), nullptr, 16));
+      index += 5;
+    } else {
+      result += text[index];
+    }
+  }
+  return result;
+}
+
+std::string Visible(const char* text) {
+  std::string shown;
+  for (; *text; ++text) {
+    if (*text == '\r') {
+      shown += "\\r";
+    } else if (*text == '\n') {
+      shown += "\\n";
+    } else {
+      shown += *text;
+    }
+  }
+  return shown;
+}
+
+void Print(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+struct LibraryFree {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using LibraryHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree>;
+
+struct KeyClose {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using KeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyClose>;
+
+struct LocalMemoryFree {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+using SecurityDescriptor = std::unique_ptr<void, LocalMemoryFree>;
+
+struct SerialPortLibrary {
+  decltype(&::sp_list_ports) listPorts = nullptr;
+  decltype(&::sp_get_port_name) getPortName = nullptr;
+  decltype(&::sp_free_port_list) freePortList = nullptr;
+  decltype(&::sp_get_port_by_name) getPortByName = nullptr;
+  decltype(&::sp_free_port) freePort = nullptr;
+  decltype(&::sp_last_error_code) lastErrorCode = nullptr;
+  decltype(&::sp_last_error_message) lastErrorMessage = nullptr;
+  decltype(&::sp_free_error_message) freeErrorMessage = nullptr;
+};
+
+template <typename Function>
+bool Resolve(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  if (!function) std::fprintf(stderr, "serialport.dll has no %s\n", name);
+  return function != nullptr;
+}
+
+std::optional<SerialPortLibrary> Functions(HMODULE module) {
+  SerialPortLibrary library;
+  const bool all = Resolve(module, "sp_list_ports", library.listPorts) &&
+                   Resolve(module, "sp_get_port_name", library.getPortName) &&
+                   Resolve(module, "sp_free_port_list", library.freePortList) &&
+                   Resolve(module, "sp_get_port_by_name", library.getPortByName) &&
+                   Resolve(module, "sp_free_port", library.freePort) &&
+                   Resolve(module, "sp_last_error_code", library.lastErrorCode) &&
+                   Resolve(module, "sp_last_error_message", library.lastErrorMessage) &&
+                   Resolve(module, "sp_free_error_message", library.freeErrorMessage);
+  if (!all) return std::nullopt;
+  return library;
+}
+
+// SERIALCOMM's own security while a step has made the key unreadable; put
+// back by allow-reading, or when the program ends.
+class ReadingDenial {
+ public:
+  ReadingDenial() = default;
+  ReadingDenial(const ReadingDenial&) = delete;
+  ReadingDenial& operator=(const ReadingDenial&) = delete;
+  ~ReadingDenial() { allow(); }
+
+  LSTATUS deny() {
+    KeyHandle key;
+    LSTATUS status = open(key);
+    if (status != ERROR_SUCCESS) return status;
+    DWORD size = 0;
+    RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::vector<BYTE> own(size);
+    status = RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, own.data(), &size);
+    if (status != ERROR_SUCCESS) return status;
+    // Reading the key's values is refused to everyone; all else stays
+    // allowed, so that its security can be put back.
+    PSECURITY_DESCRIPTOR denying = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x0001;;;WD)(A;;KA;;;WD)",
+                                                              SDDL_REVISION_1, &denying, nullptr)) {
+      return static_cast<LSTATUS>(GetLastError());
+    }
+    const SecurityDescriptor denyingOwner(denying);
+    status = RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, denying);
+    if (status == ERROR_SUCCESS) ownSecurity = std::move(own);
+    return status;
+  }
+
+  LSTATUS allow() {
+    if (ownSecurity.empty()) return ERROR_SUCCESS;
+    KeyHandle key;
+    LSTATUS status = open(key);
+    if (status == ERROR_SUCCESS) {
+      status = RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, ownSecurity.data());
+    }
+    if (status == ERROR_SUCCESS) ownSecurity.clear();
+    return status;
+  }
+
+ private:
+  static LSTATUS open(KeyHandle& key) {
+    HKEY opened = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, READ_CONTROL | WRITE_DAC, &opened);
+    key.reset(opened);
+    return status;
+  }
+
+  std::vector<BYTE> ownSecurity;
+};
+
+LSTATUS SetValue(const std::wstring& assignment) {
+  const std::size_t equals = assignment.find(L'=');
+  if (equals == std::wstring::npos) return ERROR_INVALID_PARAMETER;
+  const std::wstring name = assignment.substr(0, equals);
+  const std::wstring data = Unescape(assignment.substr(equals + 1));
+  HKEY opened = nullptr;
+  LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                   nullptr, &opened, nullptr);
+  const KeyHandle key(opened);
+  if (status != ERROR_SUCCESS) return status;
+  return RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS CreateKey() {
+  HKEY opened = nullptr;
+  const LSTATUS status =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, nullptr, REG_OPTION_VOLATILE,
+                      KEY_QUERY_VALUE, nullptr, &opened, nullptr);
+  const KeyHandle key(opened);
+  return status;
+}
+
+class Scenarios {
+ public:
+  explicit Scenarios(const SerialPortLibrary& library) : sp(library) {}
+
+  void run(const std::wstring& step) {
+    if (step == L"list") {
+      list();
+    } else if (step == L"list:null") {
+      Print("list(null)=" + std::to_string(sp.listPorts(nullptr)));
+    } else if (step == L"lookup:null") {
+      lookup(nullptr, "lookup(null)");
+    } else if (step.starts_with(L"lookup:")) {
+      const std::string name = Utf8(step.substr(7));
+      lookup(name.c_str(), "lookup " + name);
+    } else if (step.starts_with(L"lookup-into-null:")) {
+      const std::string name = Utf8(step.substr(17));
+      Print("lookup " + name +
+            " into null=" + std::to_string(sp.getPortByName(name.c_str(), nullptr)));
+    } else if (step == L"name:null") {
+      const char* name = sp.getPortName(nullptr);
+      Print(std::string("name(null)=") + (name ? name : "null"));
+    } else if (step == L"free:null") {
+      sp.freePortList(nullptr);
+      sp.freePort(nullptr);
+      Print("free(null)=done");
+    } else if (step == L"error") {
+      error();
+    } else if (step == L"deny-reading") {
+      Print("deny-reading=" + std::to_string(denial.deny()));
+    } else if (step == L"allow-reading") {
+      Print("allow-reading=" + std::to_string(denial.allow()));
+    } else if (step == L"create-key") {
+      Print("create-key=" + std::to_string(CreateKey()));
+    } else if (step.starts_with(L"set:")) {
+      Print("set=" + std::to_string(SetValue(step.substr(4))));
+    } else {
+      Print("unknown step " + Utf8(step));
+    }
+  }
+
+ private:
+  void list() {
+    sp_port** ports = reinterpret_cast<sp_port**>(&untouched);
+    const sp_return result = sp.listPorts(&ports);
+    Print("list=" + std::to_string(result));
+    if (ports == reinterpret_cast<sp_port**>(&untouched)) {
+      Print("ports=untouched");
+      return;
+    }
+    if (!ports) {
+      Print("ports=null");
+      return;
+    }
+    const std::unique_ptr<sp_port*, decltype(sp.freePortList)> owner(ports, sp.freePortList);
+    for (sp_port** entry = ports; *entry; ++entry) {
+      const char* name = sp.getPortName(*entry);
+      Print(std::string("port=") + (name ? name : "null"));
+    }
+  }
+
+  void lookup(const char* name, const std::string& label) {
+    sp_port* port = reinterpret_cast<sp_port*>(&untouched);
+    const sp_return result = sp.getPortByName(name, &port);
+    std::string shown;
+    if (port == reinterpret_cast<sp_port*>(&untouched)) {
+      shown = "untouched";
+    } else if (!port) {
+      shown = "null";
+    } else {
+      const std::unique_ptr<sp_port, decltype(sp.freePort)> owner(port, sp.freePort);
+      const char* portName = sp.getPortName(port);
+      shown = portName ? portName : "null";
+    }
+    Print(label + "=" + std::to_string(result) + " port=" + shown);
+  }
+
+  void error() {
+    // The message first, as the updater asks for it.
+    char* message = sp.lastErrorMessage();
+    const std::unique_ptr<char, decltype(sp.freeErrorMessage)> owner(message, sp.freeErrorMessage);
+    const int code = sp.lastErrorCode();
+    Print("error=" + std::to_string(code) + " " +
+          (message ? Visible(message) : std::string("null")));
+  }
+
+  const SerialPortLibrary& sp;
+  ReadingDenial denial;
+  // Where the out-variables point before a call, to see whether it set them.
+  int untouched = 0;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: serialport_scenarios DLL STEP...\n");
+    return 64;
+  }
+  const LibraryHandle module(LoadLibraryW(argv[1]));
+  if (!module) {
+    std::fprintf(stderr, "cannot load %s: error %lu\n", Utf8(argv[1]).c_str(), GetLastError());
+    return 2;
+  }
+  const std::optional<SerialPortLibrary> library = Functions(module.get());
+  if (!library) return 2;
+  Scenarios scenarios(*library);
+  for (int index = 2; index < argc; ++index) scenarios.run(argv[index]);
+  std::fflush(stdout);
+  return 0;
+}
