@@ -120,8 +120,11 @@ if(NEMORA_BUILD_TESTS)
 endif()
 
 install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)
-# Signs what was installed when the environment names a certificate; the zip
-# is made from the installed copy, so the build's own folder stays unsigned.
+# The zip is made from the installed copy, which is stripped and then, when
+# the environment names a certificate, signed; the build's own folder keeps
+# its symbols for debugging.
+install(CODE "set(NEMORA_STRIP \"${CMAKE_STRIP}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/StripWindowsBundle.cmake)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/SignWindowsBundle.cmake)
 
 # The portable zip: the delivered folder at its top. The program is thrown

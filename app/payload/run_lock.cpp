@@ -1,5 +1,8 @@
 #include "run_lock.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+
 #include "diagnostics.h"
 #include "working_path.h"
 
@@ -23,9 +26,19 @@ RunLock::RunLock(const UploaderLayout& layout) {
     return;
   }
   if (file_->error() == QLockFile::LockFailedError) {
-    state_ = State::HeldElsewhere;
     QString hostName, applicationName;
     if (!file_->getLockInfo(&holder_, &hostName, &applicationName)) holder_ = 0;
+    // A lock that names this very process was left by a copy that is gone,
+    // whose process number the system has given to this copy (Wine does so
+    // after each restart, Windows now and then). It is removed only where
+    // the system's own lock on the file shows that no holder runs.
+    if (holder_ == QCoreApplication::applicationPid() && hostName == QSysInfo::machineHostName() &&
+        file_->removeStaleLockFile() && file_->tryLock(0)) {
+      holder_ = 0;
+      state_ = State::Held;
+      return;
+    }
+    state_ = State::HeldElsewhere;
     return;
   }
   debugLine(QStringLiteral("Running without the lock of one copy at a time: %1 cannot be written")

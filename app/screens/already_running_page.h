@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWindow>
 #include <QWidget>
 #include <functional>
 
@@ -22,9 +23,13 @@ class AlreadyRunningPage : public QWidget {
  protected:
   // The notice opens over the page once the page is on screen.
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showNotice();
+
   QPointer<NoticeDialog> notice_;
+  QPointer<QWindow> watchedWindow_;
 };
 
 }  // namespace nemora

@@ -94,6 +94,26 @@ class RunLockTest : public QObject {
     QCOMPARE(RunLock(layout_).state(), RunLock::State::Held);
   }
 
+  // A copy that was killed left its lock, and the system has given its
+  // process number to the next copy: that lock names a running process.
+  void aLockLeftUnderThisCopysOwnProcessNumberIsTakenOver() {
+    QByteArray left;
+    {
+      const RunLock earlier(layout_);
+      QCOMPARE(earlier.state(), RunLock::State::Held);
+      left = readFile(lockFile());
+    }
+    QFile file(lockFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(left), left.size());
+    file.close();
+
+    test_support::StdoutCapture quiet;
+    const RunLock next(layout_);
+    QCOMPARE(next.state(), RunLock::State::Held);
+    QVERIFY(quiet.finish().debugLines().isEmpty());
+  }
+
   void aKilledHolderDoesNotBlockTheNextCopy() {
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -137,7 +137,7 @@ const QString kJapaneseTemp =
 
 // Sets the user's TEMP and TMP (TMP is looked at first) to folder, or back to
 // Wine's own when folder is empty. Programs take them from the registry when
-// the Wine server starts, so it is stopped; the next program starts it anew.
+// the Wine server starts, so the server is started anew.
 bool setTemporaryFolder(const QString& folder) {
   const QString key = QStringLiteral("HKCU\\Environment");
   for (const char* name : {"TEMP", "TMP"}) {
@@ -147,17 +147,46 @@ bool setTemporaryFolder(const QString& folder) {
             : wine::reg({"add", key, "/v", name, "/t", "REG_EXPAND_SZ", "/d", folder, "/f"});
     if (!changed && !folder.isEmpty()) return false;
   }
-  return QProcess::execute(QStringLiteral("wineserver"), {"-k"}) >= 0;
+  if (QProcess::execute(QStringLiteral("wineserver"), {"-k"}) < 0) return false;
+  // A server that stays up, as the test run's prefix keeps one: a server
+  // that starts anew also lists the serial ports anew.
+  QProcess server;
+  server.setProgram(QStringLiteral("wineserver"));
+  server.setArguments({"-p"});
+  server.setStandardOutputFile(QProcess::nullDevice());
+  server.setStandardErrorFile(QProcess::nullDevice());
+  return server.startDetached();
 }
 
-// Copies the write step's log as a user does, by keys alone, and returns
-// what another program pastes. After the write, Next has the focus and Back
-// is disabled: one step back is the details switch, which shows the log box
-// after it; the box's menu opens with Shift+F10, and its first item is
-// すべてコピー.
-QString copiedLog() {
-  QProcess::execute("xdotool", {"key", "--delay", "300", "shift+Tab", "space", "Tab",
-                                "shift+F10", "Down", "Return"});
+// Copies the write step's log as a user does and returns what another
+// program pastes. A click on the window's empty header gives it the keys;
+// after the write, Next has the focus and Back is disabled: one step back is
+// the details switch, which shows the log box. A right click in the box
+// opens its menu, whose first item is すべてコピー. The screen with the menu
+// is saved in shots.
+QString copiedLog(const QRect& window, const QString& shots) {
+  const QPoint header = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
+  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
+                                QString::number(header.y()), "click", "1"});
+  QProcess::execute("xdotool", {"key", "--delay", "300", "shift+Tab", "space"});
+  // The box's outline: its rounded corners are blended, so its straight top
+  // and bottom edges are what is found, the only long teal lines.
+  QRect box;
+  eventually(
+      [&] {
+        box = QRect();
+        for (const Blob& blob : tealBlobs(grabScreen(), window, 1)) {
+          if (blob.box.width() > window.width() / 2) box = box.united(blob.box);
+        }
+        return box.height() > 50;
+      },
+      15000);
+  if (box.height() <= 50) return {};
+  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.center().x()),
+                                QString::number(box.center().y()), "click", "3"});
+  QTest::qWait(1000);
+  grabScreen().copy(window).save(shots + "/step4-log-menu.png");
+  QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Return"});
   QTest::qWait(1000);
   wine::Session probe(QStringLiteral("update_clipboard"));
   return QString::fromUtf8(probe.run(QStringLiteral("window_probe.exe"), {"clipboard"}).output);
@@ -549,7 +578,7 @@ void TestWindowsUpdate::update() {
     if (japaneseProfile) {
       // avrdude names its configuration file by its full path, in the
       // code page: the log shows the folder's name as the user wrote it.
-      const QString log = copiedLog();
+      const QString log = copiedLog(*window, shots_);
       QVERIFY2(log.contains(kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"),
                qPrintable("the copied log:\n" + log));
       QVERIFY2(!log.contains(QChar::ReplacementCharacter), qPrintable(log));
@@ -616,10 +645,8 @@ void TestWindowsUpdate::secondCopy() {
                kPatienceMs),
            "the second copy showed no notice");
   grabScreen().save(wine::outputFolder(QStringLiteral("second-copy")) + "/notice.png");
-  // OK has the focus.
-  QCOMPARE(QProcess::execute("xdotool", {"windowactivate", "--sync", notice.trimmed(), "key",
-                                         "Return"}),
-           0);
+  // The notice is the active window, and OK has the focus.
+  QCOMPARE(QProcess::execute("xdotool", {"key", "Return"}), 0);
   QVERIFY2(second.waitForFinished(kPatienceMs), "OK did not end the second copy");
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.exitCode(), 0);
