@@ -1,7 +1,6 @@
 #include "run_lock.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 
 #include "diagnostics.h"
 #include "working_path.h"
@@ -31,9 +30,10 @@ RunLock::RunLock(const UploaderLayout& layout) {
     // A lock that names this very process was left by a copy that is gone,
     // whose process number the system has given to this copy (Wine does so
     // after each restart, Windows now and then). It is removed only where
-    // the system's own lock on the file shows that no holder runs.
-    if (holder_ == QCoreApplication::applicationPid() && hostName == QSysInfo::machineHostName() &&
-        file_->removeStaleLockFile() && file_->tryLock(0)) {
+    // the system's own lock on the file shows that no holder runs. (The host
+    // name is no help: Windows writes it in another case than it reads it.)
+    if (holder_ == QCoreApplication::applicationPid() && file_->removeStaleLockFile() &&
+        file_->tryLock(0)) {
       holder_ = 0;
       state_ = State::Held;
       return;
