@@ -161,26 +161,29 @@ bool setTemporaryFolder(const QString& folder) {
 // Copies the write step's log as a user does and returns what another
 // program pastes. A click on the window's empty header gives it the keys;
 // after the write, Next has the focus and Back is disabled: one step back is
-// the details switch, which shows the log box. A right click in the box
-// opens its menu, whose first item is すべてコピー. The screen with the menu
-// is saved in shots.
+// the details switch, which shows the log box, the next control. A right
+// click in the box opens its menu, whose first item is すべてコピー. The
+// screens with the box and with the menu are saved in shots.
 QString copiedLog(const QRect& window, const QString& shots) {
   const QPoint header = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
   QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
                                 QString::number(header.y()), "click", "1"});
-  QProcess::execute("xdotool", {"key", "--delay", "300", "shift+Tab", "space"});
-  // The box's outline: its rounded corners are blended, so its straight top
-  // and bottom edges are what is found, the only long teal lines.
+  QProcess::execute("xdotool", {"key", "--delay", "300", "shift+Tab", "space", "Tab"});
+  // The focused box's outline: its rounded corners are blended, so its
+  // straight top and bottom edges are what is found, the only long teal lines.
   QRect box;
+  QImage screen;
   eventually(
       [&] {
         box = QRect();
-        for (const Blob& blob : tealBlobs(grabScreen(), window, 1)) {
+        screen = grabScreen();
+        for (const Blob& blob : tealBlobs(screen, window, 1)) {
           if (blob.box.width() > window.width() / 2) box = box.united(blob.box);
         }
         return box.height() > 50;
       },
       15000);
+  screen.copy(window).save(shots + "/step4-details.png");
   if (box.height() <= 50) return {};
   QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.center().x()),
                                 QString::number(box.center().y()), "click", "3"});
