@@ -39,6 +39,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "unescape.h"
+
 namespace {
 
 constexpr wchar_t kSerialCommKey[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
@@ -50,19 +52,6 @@ std::string Utf8(const std::wstring& text) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
                       nullptr, nullptr);
   return bytes;
-}
-
-std::wstring Unescape(const std::wstring& text) {
-  std::wstring result;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    if (text.compare(index, 2, L"\\u") == 0 && index + 6 <= text.size()) {
-      result += static_cast<wchar_t>(std::wcstoul(text.substr(index + 2, 4).c_str(), nullptr, 16));
-      index += 5;
-    } else {
-      result += text[index];
-    }
-  }
-  return result;
 }
 
 std::string Visible(const char* text) {

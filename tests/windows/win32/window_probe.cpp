@@ -19,6 +19,8 @@
 #include <string>
 #include <type_traits>
 
+#include "unescape.h"
+
 namespace {
 
 constexpr wchar_t kHostWindowClass[] = L"TESSEL_RUNNER_WIN32_WINDOW";
@@ -59,19 +61,6 @@ int PrintState(HWND window) {
     std::printf("view-caption=%d\n", (style & (WS_CAPTION | WS_THICKFRAME)) ? 1 : 0);
   }
   return 0;
-}
-
-std::wstring Unescape(const std::wstring& text) {
-  std::wstring result;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    if (text.compare(index, 2, L"\\u") == 0 && index + 6 <= text.size()) {
-      result += static_cast<wchar_t>(std::wcstoul(text.substr(index + 2, 4).c_str(), nullptr, 16));
-      index += 5;
-    } else {
-      result += text[index];
-    }
-  }
-  return result;
 }
 
 int Launch(const wchar_t* program, const wchar_t* tail) {
