@@ -19,7 +19,7 @@
 #include <string>
 #include <type_traits>
 
-#include "unescape.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -95,9 +95,7 @@ int PrintClipboard() {
   int status = 1;
   if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-      const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-      std::string utf8(size > 0 ? size - 1 : 0, '\0');
-      WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+      const std::string utf8 = Utf8(text);
       std::fwrite(utf8.data(), 1, utf8.size(), stdout);
       GlobalUnlock(data);
       status = 0;

@@ -21,6 +21,7 @@
 
 #include "top_level_window_win32.h"
 #include "win32_window.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ class HostLikeWindow : public Win32Window {
  public:
   using Win32Window::AttachContent;
 };
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
 
 std::vector<double> Numbers(const std::wstring& text) {
   std::vector<double> numbers;
