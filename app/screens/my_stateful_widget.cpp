@@ -126,8 +126,10 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     QWidget* parent = page->body()->parentWidget();
     detectionMessage_ = boldText(QString(), parent);
     detectionText_ = bodyText(QString(), parent);
+    detectionRetry_ = bodyText(texts::kUnplugBeforeBack, parent);
     page->body()->addWidget(detectionMessage_);
     page->body()->addWidget(detectionText_);
+    page->body()->addWidget(detectionRetry_);
     page->finishBody();
   }
   {
@@ -137,10 +139,12 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
     writeAccessHint_ = bodyText(QString(), parent);
     writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
+    writeRetry_ = bodyText(texts::kUnplugBeforeBack, parent);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
     page->body()->addWidget(writeBusyHint_);
+    page->body()->addWidget(writeRetry_);
 
     auto* detailsRow = new QHBoxLayout;
     auto* detailsLabel = bodyText(texts::kDetails, parent);
@@ -205,6 +209,9 @@ int MyStatefulWidget::contentAreaHeight() const {
 
 void MyStatefulWidget::redraw() {
   const WizardState& s = controller_->state();
+  // A write that ended under the close question leaves nothing to warn of:
+  // the question goes, and the window stays with the result.
+  if (closeQuestion_ && !controller_->isWriting()) closeQuestion_->reject();
   const Step step = s.currentStep;
 
   stepBar_->setCurrentStep(stepIndex(step));
@@ -228,6 +235,7 @@ void MyStatefulWidget::redraw() {
   introduction_->setText(texts::kIntroduction + kFirmwareFileName);
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
+  detectionRetry_->setVisible(!deviceFound);
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
   const std::optional<QString>& group = s.missingSerialPortGroup;
@@ -238,6 +246,8 @@ void MyStatefulWidget::redraw() {
   writeAccessHint_->setVisible(writeFailed && s.portAccessDenied && group);
   writeBusyHint_->setVisible(writeFailed && s.portBusy);
   connectionAccessHint_->setVisible(group.has_value());
+  // Back is enabled on the write step only once the write has failed.
+  writeRetry_->setVisible(s.backEnabled && !controller_->isWriting());
 
   switch_->setChecked(s.showDetails);
   logBox_->setBoxHeight(writeFailed ? 200 : 270);
@@ -264,15 +274,32 @@ WizardButton* MyStatefulWidget::primaryButton() const {
   return nullptr;
 }
 
-// A new step, or the end of a write (which enables a button), puts focus on
-// the button that leads on; otherwise focus stays where the user put it.
+// A new step puts focus on the button that leads on, or on the wizard itself
+// while no button can be pressed (a write under way). The end of a write,
+// which enables a button, moves focus there only when it is on no control:
+// a key meant for the control that the user is on must never press the
+// button instead.
 void MyStatefulWidget::followStepWithFocus() {
   const Step step = controller_->state().currentStep;
   WizardButton* primary = primaryButton();
   if (focusedStep_ == step && focusedPrimary_ == primary) return;
+  const bool newStep = focusedStep_ != step;
   focusedStep_ = step;
   focusedPrimary_ = primary;
-  if (primary) primary->setFocus(Qt::OtherFocusReason);
+  if (!newStep && focusOnControl()) return;
+  if (primary) {
+    primary->setFocus(Qt::OtherFocusReason);
+  } else {
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// Whether keyboard focus is on one of the wizard's controls that the user
+// can use now.
+bool MyStatefulWidget::focusOnControl() const {
+  const QWidget* focus = window()->focusWidget();
+  return focus && focus != this && isAncestorOf(focus) && focus->isVisible() &&
+         focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus;
 }
 
 void MyStatefulWidget::announceHeader() {
@@ -307,8 +334,8 @@ void MyStatefulWidget::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// The content areas take no focus (a focused area would have nothing to show
-// it), so the keys that scroll them work from anywhere in the wizard.
+// The keys that scroll the content area work from anywhere in the wizard,
+// not only with focus on the area.
 bool MyStatefulWidget::scrollContent(int key) {
   QScrollArea* area = currentPage()->contentArea();
   if (!area) return false;

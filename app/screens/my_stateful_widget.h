@@ -80,6 +80,7 @@ class MyStatefulWidget : public QWidget {
   void openUnsupportedVersionDialog();
   WizardButton* primaryButton() const;
   void followStepWithFocus();
+  bool focusOnControl() const;
   void announceHeader();
   bool scrollContent(int key);
 
@@ -89,11 +90,13 @@ class MyStatefulWidget : public QWidget {
   ScaledDownText* introduction_ = nullptr;
   TextLabel* detectionMessage_ = nullptr;
   TextLabel* detectionText_ = nullptr;
+  TextLabel* detectionRetry_ = nullptr;
   TextLabel* writeMessage_ = nullptr;
   TextLabel* writeFailedText_ = nullptr;
   TextLabel* connectionAccessHint_ = nullptr;
   TextLabel* writeAccessHint_ = nullptr;
   TextLabel* writeBusyHint_ = nullptr;
+  TextLabel* writeRetry_ = nullptr;
   DetailsSwitch* switch_ = nullptr;
   LogBox* logBox_ = nullptr;
   QWidget* buttonRow_ = nullptr;

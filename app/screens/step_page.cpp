@@ -1,11 +1,64 @@
 #include "step_page.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "step_header.h"
+#include "theme.h"
 
 namespace nemora {
+
+namespace {
+
+// The content area's focus ring, drawn over the area as the log box draws
+// its own: teal, 2 wide, with rounded corners. It lets every click through.
+class AreaFocusRing : public QWidget {
+ public:
+  explicit AreaFocusRing(QScrollArea* area) : QWidget(area), area_(area) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    area->installEventFilter(this);
+    setGeometry(area->rect());
+    raise();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_) {
+      switch (event->type()) {
+        case QEvent::Resize:
+          setGeometry(area_->rect());
+          raise();
+          break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+          update();
+          break;
+        default:
+          break;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    if (!area_->hasFocus()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(primaryColor(), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+  }
+
+ private:
+  QScrollArea* area_;
+};
+
+}  // namespace
 
 StepPage::StepPage(const QString& stepNumber, Body body, QWidget* parent)
     : QWidget(parent), header_(new StepHeader(stepNumber, this)) {
@@ -26,9 +79,16 @@ StepPage::StepPage(const QString& stepNumber, Body body, QWidget* parent)
   area_->setWidgetResizable(true);
   area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // Focus goes to the controls alone; the wizard scrolls the area with the
-  // keys (see MyStatefulWidget).
+  // The area takes focus, in the order of Tab, only while it has something
+  // to scroll: a keyboard user can then read its last line with the arrow
+  // and page keys. The wizard also scrolls it with those keys from anywhere
+  // (see MyStatefulWidget).
   area_->setFocusPolicy(Qt::NoFocus);
+  connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, area_,
+          [area = area_](int, int maximum) {
+            area->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus);
+          });
+  new AreaFocusRing(area_);
   // The page's white shows through the area.
   area_->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(area_);

@@ -69,6 +69,13 @@ inline QString serialPortAccessHint(const QString& group) {
 inline const QString kSerialPortBusyHint = QStringLiteral(
     "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試しください。");
 
+// Under every failure view that offers Back: the device's port must leave
+// the list before the preparation step takes it again, or detection finds
+// no new port.
+inline const QString kUnplugBeforeBack = QStringLiteral(
+    "Nemora01からUSBケーブルを抜いてから「戻る」を押してください。ケーブルは「接続」の画面で差し"
+    "直します。");
+
 inline const QString kDoneHeader = QStringLiteral("完了");
 inline const QString kDoneMessage = QStringLiteral("ファームウェアのアップデートが完了しました！");
 inline const QString kDoneText = QStringLiteral(

@@ -239,6 +239,33 @@ class CloseDuringWriteTest : public QObject {
     QVERIFY(!runs(uploader));
   }
 
+  // The write ends while the question is open, unanswered: the question
+  // goes by itself, the window stays with the result, and a close after that
+  // asks nothing.
+  void questionFollowsTheWrite() {
+    WriteWindow window(sealed_.path(), *bundle_, kHeldWrite);
+    QVERIFY(window.isShown());
+    const qint64 uploader = window.uploaderOnceWriting();
+    QVERIFY(uploader != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(window.go() + QStringLiteral(".waiting")),
+                             kPatienceMs);
+    bool written = false;
+    Answerer answerer(window.wizard(),
+                      [&](CloseDuringWriteDialog*) { written = writeFile(window.go(), "go"); });
+    window.requestClose();
+    QTRY_VERIFY(answerer.asked);
+    QVERIFY(written);
+    StepHeader* header = window.wizard()->currentPage()->header();
+    QTRY_COMPARE_WITH_TIMEOUT(header->headerText(), QStringLiteral("書き込み完了"), kPatienceMs);
+    QTRY_VERIFY(!window.wizard()->closeQuestion());
+    QVERIFY(window.app->isVisible());
+    QVERIFY(window.wizard()->nextButton()->isEnabled());
+
+    window.requestClose();
+    QTRY_VERIFY(!window.app->isVisible());
+    QVERIFY(!window.wizard()->closeQuestion());
+  }
+
   void closeEventCarriesTheAnswer_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closes");

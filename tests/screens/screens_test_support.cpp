@@ -39,6 +39,7 @@ class FakeWork : public WizardWork {
   }
   bool isFirmwareVersionSupported() override { return !device_.unsupportedFirmware; }
   QStringList listPortNames() override {
+    if (device_.present) return *device_.present;
     return listings_++ % 2 == 0 ? device_.portsBefore : device_.portsAfter;
   }
   void probePort(const QString&) override {}

@@ -29,12 +29,14 @@ tessel::AssetBundle fontBundle();
 
 // The wizard's work without any device or payload: the version check and
 // the serial access check answer as told and the port lists are the given
-// ones; a write never ends.
+// ones (or the ports present, when set); a write never ends.
 struct FakeDevice {
   bool unsupportedFirmware = false;
   std::optional<QString> missingGroup;
   QStringList portsBefore = {QStringLiteral("/dev/ttyS0")};
   QStringList portsAfter = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+  // When set, every listing gives these ports, as a user plugs and unplugs.
+  std::optional<QStringList> present;
   int uploadsStarted = 0;
 
   // A work that answers from this device, which must outlive it.

@@ -141,6 +141,14 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
   }
 
+  // Where focus is: a button, the switch, or the wizard itself ("wizard"),
+  // which holds it while no button can be pressed.
+  QWidget* focusTarget(const QString& name) const {
+    if (name == "switch") return wizard()->detailsSwitch();
+    if (name == "wizard") return wizard();
+    return button(name);
+  }
+
   void focusFollowsTheSteps_data() {
     QTest::addColumn<int>("stepBefore");
     QTest::addColumn<QString>("userFocus");  // where the user had put focus
@@ -151,8 +159,14 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QTest::addColumn<QString>("focused");
     QTest::newRow("a new step") << 1 << "back" << 2 << true << true << -1 << "next";
     QTest::newRow("nothing detected") << 2 << "next" << 3 << false << true << -1 << "back";
-    QTest::newRow("the write ends well") << 4 << "switch" << 4 << true << false << 0 << "next";
-    QTest::newRow("the write fails") << 4 << "switch" << 4 << false << true << 1 << "back";
+    QTest::newRow("the write starts") << 3 << "next" << 4 << false << false << -1 << "wizard";
+    QTest::newRow("the write ends well") << 4 << "wizard" << 4 << true << false << 0 << "next";
+    QTest::newRow("the write fails") << 4 << "wizard" << 4 << false << true << 1 << "back";
+    // A key meant for the switch must not press the button instead.
+    QTest::newRow("the write ends well, the user on the switch")
+        << 4 << "switch" << 4 << true << false << 0 << "switch";
+    QTest::newRow("the write fails, the user on the switch")
+        << 4 << "switch" << 4 << false << true << 1 << "switch";
     QTest::newRow("the last step") << 4 << "switch" << 5 << true << true << -1 << "finish";
   }
 
@@ -166,14 +180,14 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QFETCH(QString, focused);
     // On the write step, a write in progress: both buttons disabled.
     const bool writing = stepBefore == 4;
-    show(stepBefore, !writing, !writing);
-    QWidget* before = userFocus == "switch" ? static_cast<QWidget*>(wizard()->detailsSwitch())
-                                            : button(userFocus);
+    show(stepBefore == 4 ? 3 : stepBefore, true, true);
+    if (writing) show(4, false, false);
+    QWidget* before = focusTarget(userFocus);
     before->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), before);
 
     show(step, next, back, returnCode < 0 ? std::nullopt : std::optional(returnCode));
-    QTRY_COMPARE(QApplication::focusWidget(), button(focused));
+    QTRY_COMPARE(QApplication::focusWidget(), focusTarget(focused));
 
     // Redraws that change neither leave focus where the user puts it.
     if (!before->isVisible() || !before->isEnabled()) return;
@@ -221,9 +235,15 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QVERIFY(next->state.focused);
   }
 
+  // The keys scroll the content area from anywhere; Tab reaches the area
+  // while it has something to scroll, and then the keys scroll it there.
   void contentScrollsFromTheKeyboard() {
+    show(3, true, true);  // its content fits
+    QCOMPARE(wizard()->currentPage()->contentArea()->focusPolicy(), Qt::NoFocus);
+
     show(1, true, true);  // its content is taller than the area
-    QScrollBar* bar = wizard()->currentPage()->contentArea()->verticalScrollBar();
+    QScrollArea* area = wizard()->currentPage()->contentArea();
+    QScrollBar* bar = area->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(0);
     QVERIFY(wizard()->nextButton()->hasFocus());
@@ -231,7 +251,20 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QVERIFY(bar->value() > 0);
     QTest::keyClick(app_->windowHandle(), Qt::Key_PageUp);
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(wizard()->currentPage()->contentArea()->focusPolicy(), Qt::NoFocus);
+
+    bool reached = false;
+    for (int i = 0; i < 10 && !reached; ++i) {
+      QTest::keyClick(app_->windowHandle(), Qt::Key_Tab);
+      reached = area->hasFocus();
+    }
+    QVERIFY(reached);
+    QTest::keyClick(app_->windowHandle(), Qt::Key_Down);
+    QVERIFY(bar->value() > 0);
+    // The last line comes into view, and the keys stay with the area.
+    for (int i = 0; i < 10; ++i) QTest::keyClick(app_->windowHandle(), Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(area->hasFocus());
+    QCOMPARE(wizard()->controller().state().currentStep, Step::Preparation);
   }
 
   void focusRingsStandOut_data() {
@@ -243,6 +276,7 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     QTest::newRow("switch on") << "switch on";
     QTest::newRow("log") << "log";
     QTest::newRow("the question's button") << "question";
+    QTest::newRow("content area") << "area";
   }
 
   // Measured on the drawn pixels: the ring is at least 2 thick, and it
@@ -256,6 +290,9 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
       question->show();
       QVERIFY(QTest::qWaitForWindowActive(question.get()));
       target = question->quitButton();
+    } else if (control == "area") {
+      show(1, true, true);  // its content is taller than the area
+      target = wizard()->currentPage()->contentArea();
     } else if (control.startsWith("switch") || control == "log") {
       show(4, true, true, 0);
       changeState([&](WizardState& s) {

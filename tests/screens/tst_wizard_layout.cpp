@@ -38,6 +38,8 @@ class WizardLayoutTest : public QObject, private WizardWindowFixture {
       s.portsBefore = {};
       s.portsAfter = {QStringLiteral("/dev/ttyUSB0")};
       s.showDetails = false;
+      // On the write step without a return code, a write under way.
+      s.backEnabled = step != 4 || returnCode.has_value();
     });
     if (QTest::currentTestFailed()) return;
     QCOMPARE(wizard()->currentPage(), wizard()->page(stepAt(step)));

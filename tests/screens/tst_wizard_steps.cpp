@@ -176,11 +176,15 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
         "上記の項目を確認したら「戻る」ボタンを押して再度デバイスを検出してください。";
     QTest::newRow("3 not found: same ports")
         << Setting{.step = 3, .portsBefore = 1, .portsAfter = 1, .ratio = 0.4, .nextEnabled = false}
-        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound} << "Bn"
+        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound,
+                       texts::kUnplugBeforeBack}
+        << "Bn"
         << "111100" << 0.4;
     QTest::newRow("3 not found: two more ports")
         << Setting{.step = 3, .portsBefore = 0, .portsAfter = 2, .ratio = 0.4, .nextEnabled = false}
-        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound} << "Bn"
+        << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound,
+                       texts::kUnplugBeforeBack}
+        << "Bn"
         << "111100" << 0.4;
     QTest::newRow("4 writing") << Setting{.step = 4,
                                           .writeHeader = "書き込み中",
@@ -207,7 +211,8 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .ratio = 0.7,
                    .nextEnabled = false,
                    .backEnabled = true}
-        << QStringList{"STEP\n5", "job failure", "job advice", "詳細表示"} << "Bn"
+        << QStringList{"STEP\n5", "job failure", "job advice", texts::kUnplugBeforeBack, "詳細表示"}
+        << "Bn"
         << "111110" << 0.7;
     QTest::newRow("4 job failed with an error")
         << Setting{.step = 4,
@@ -217,7 +222,8 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .nextEnabled = false,
                    .backEnabled = true}
         << QStringList{"STEP\n5", "エラーが発生しました",
-                       "戻るを押下しはじめからやり直してください。", "詳細表示"}
+                       "戻るを押下しはじめからやり直してください。", texts::kUnplugBeforeBack,
+                       "詳細表示"}
         << "Bn"
         << "111110" << 0.4;
     QTest::newRow("4 uploader exited with 1")
@@ -228,13 +234,16 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .ratio = 0.6,
                    .nextEnabled = false,
                    .backEnabled = true}
-        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
                        "• "
                        "Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) "
                        "\n"
                        "• USBケーブルがしっかり接続されていることを確認してください。\n\n"
                        "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んで"
                        "ください。",
+                       texts::kUnplugBeforeBack,
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
@@ -254,6 +263,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        "このユーザーにはシリアルポートを使用する権限がありません。端末で「sudo "
                        "usermod -aG dialout $USER」を実行し、一度ログアウトしてから再度ログインして"
                        "ください。",
+                       texts::kUnplugBeforeBack,
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
@@ -266,8 +276,12 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .nextEnabled = false,
                    .backEnabled = true,
                    .portAccessDenied = true}
-        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
-                       texts::kWriteFailedText, "詳細表示"}
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText,
+                       texts::kUnplugBeforeBack,
+                       "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
     QTest::newRow("4 uploader exited with 1, another program held the port")
@@ -284,6 +298,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        texts::kWriteFailedText,
                        "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試"
                        "しください。",
+                       texts::kUnplugBeforeBack,
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
@@ -329,13 +344,16 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                    .backEnabled = true,
                    .log = "未実行: ポート指定がNullのため",
                    .noPort = true}
-        << QStringList{"STEP\n5", "書き込み失敗", "ファームウェアの書き込みに失敗しました。",
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
                        "• "
                        "Nemora01の電源がオンになっていることを確認してください。(ツルが開いている) "
                        "\n"
                        "• USBケーブルがしっかり接続されていることを確認してください。\n\n"
                        "上記の項目を確認したら「戻る」ボタンを押して再度ファームウェアを書き込んで"
                        "ください。",
+                       texts::kUnplugBeforeBack,
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.5;
@@ -430,6 +448,42 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
     QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
     QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Introduction));
     QCOMPARE(wizard()->currentPage()->header()->ring()->ratio(), 0.1);
+  }
+
+  // A user who only checks the cable and goes back leaves the device's port
+  // in the first list, and detection fails again; the failure says to unplug
+  // first, and the way round with the cable out and in again succeeds.
+  void retryAfterUnplugging() {
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    const QStringList without = {QStringLiteral("/dev/ttyS0")};
+    fake_.present = without + QStringList{device};
+    const auto clickNext = [this](Step expected) {
+      QTest::mouseClick(wizard()->nextButton(), Qt::LeftButton);
+      QTRY_COMPARE(wizard()->currentPage(), wizard()->page(expected));
+    };
+    const auto shownTexts = [this] {
+      return namesOf(withoutStepBar(visibleNodes(wizard())), {QAccessible::StaticText});
+    };
+
+    apply(Setting{.step = 1, .ratio = 0.2});
+    clickNext(Step::Connection);
+    clickNext(Step::Detection);
+    QCOMPARE(wizard()->currentPage()->header()->headerText(), texts::kNotFoundHeader);
+    QVERIFY(shownTexts().contains(texts::kUnplugBeforeBack));
+    QVERIFY(!wizard()->nextButton()->isEnabled());
+
+    QTest::mouseClick(wizard()->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(wizard()->currentPage(), wizard()->page(Step::Introduction));
+    clickNext(Step::Preparation);
+    fake_.present = without;
+    clickNext(Step::Connection);
+    fake_.present = without + QStringList{device};
+    clickNext(Step::Detection);
+    QCOMPARE(wizard()->currentPage()->header()->headerText(), texts::kFoundHeader);
+    QCOMPARE(wizard()->controller().state().devicePort, device);
+    QVERIFY(!shownTexts().contains(texts::kUnplugBeforeBack));
+    QVERIFY(wizard()->nextButton()->isEnabled());
+    fake_.present.reset();
   }
 
   void disabledButtonsDoNothing() {
