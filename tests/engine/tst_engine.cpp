@@ -96,6 +96,8 @@ class EngineTest : public QObject {
                                    << QByteArray(NEMORA_ICU_DATA);
     QTest::newRow("missing ICU data")
         << QByteArray(TEST_APPLICATION) << QByteArray() << QByteArray("/nonexistent/icudtl.dat");
+    QTest::newRow("not ICU data")
+        << QByteArray(TEST_APPLICATION) << QByteArray() << QByteArray(TEST_APPLICATION);
   }
 
   void creationFails() {
