@@ -60,6 +60,13 @@ deb=$root/dist/$(deb_file_name "$build")
 say "checking $deb"
 
 # ---- the package file ---------------------------------------------------------
+at_most_10_mb() {
+  local size
+  size=$(stat -c %s "$deb")
+  say "the package is $size bytes"
+  [ "$size" -le 10000000 ]
+}
+check "the package is at most 10 MB" at_most_10_mb
 run_lintian() { lintian --fail-on error --display-info "$deb" | tee "$work/lintian.txt"; }
 check "lintian finds no errors" run_lintian
 

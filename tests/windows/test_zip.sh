@@ -44,6 +44,10 @@ name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$windows_build/C
 ! grep -qF "$(cat "$work/password")" "$work/cpack.log" || fail "the password is in CPack's log"
 zip=$work/cpack/$name.zip
 [ -f "$zip" ] || fail "cpack wrote no $name.zip"
+# Users download it to use it once: it stays at most 20 MB.
+zip_size=$(stat -c %s "$zip")
+[ "$zip_size" -le 20000000 ] || fail "the zip is $zip_size bytes, over 20 MB"
+echo "zip test: the zip is $zip_size bytes"
 
 # The delivered folder, with nothing beside it at the top.
 unzip -Z1 "$zip" >"$work/entries"
