@@ -1,12 +1,14 @@
 // Times a program from its start to the first frame it draws into a
-// top-level window of its own on the X display, then ends it. Prints two
-// times in seconds on standard output: to that first drawn frame, and to the
-// moment its window was mapped. The program's own output goes to standard
+// top-level window of its own on the X display, then ends it. Prints on
+// standard output two times in seconds, to that first drawn frame and to the
+// moment its window was mapped, and the program's peak resident memory in
+// kB up to that frame (its VmHWM). The program's own output goes to standard
 // error.
 //
 //   startup_watcher [--timeout SECONDS] PROGRAM [ARGUMENT...]
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -41,7 +43,23 @@ Options parse(int argc, char** argv) {
 struct Times {
   double drawn = 0;
   double mapped = 0;
+  long peakKb = 0;
 };
+
+// The process's peak resident set so far, from /proc.
+long peakResidentKb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  throw std::runtime_error("no VmHWM in /proc/" + std::to_string(pid) + "/status");
+}
 
 Times measure(const Options& options) {
   FrameWatch watch;
@@ -61,7 +79,8 @@ Times measure(const Options& options) {
     throw std::runtime_error(options.command[0] + " drew no window within " + seconds + " s");
   }
   using Seconds = std::chrono::duration<double>;
-  return {Seconds(seen->drawn - start).count(), Seconds(seen->mapped - start).count()};
+  return {Seconds(seen->drawn - start).count(), Seconds(seen->mapped - start).count(),
+          peakResidentKb(child.pid())};
 }
 
 }  // namespace
@@ -69,7 +88,7 @@ Times measure(const Options& options) {
 int main(int argc, char** argv) {
   try {
     const Times times = measure(parse(argc, argv));
-    std::printf("%.6f %.6f\n", times.drawn, times.mapped);
+    std::printf("%.6f %.6f %ld\n", times.drawn, times.mapped, times.peakKb);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_watcher: %s\n", error.what());

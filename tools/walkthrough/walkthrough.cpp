@@ -5,7 +5,8 @@
 // drawn, and prints what the write step showed. On success it presses
 // Finish, which ends this process with 0.
 //
-//   walkthrough [--stop-at-write | --retry] [--keys] BUNDLE SCREENSHOT_DIR SIMULATOR_PID
+//   walkthrough [--stop-at-write | --retry | --updates N] [--keys] BUNDLE SCREENSHOT_DIR
+//               SIMULATOR_PID
 //
 // With --stop-at-write it stops once the write has begun and waits, as the
 // Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
@@ -15,6 +16,10 @@
 // test's word that the cause is gone), it presses Back, pulls the simulated
 // cable out of the glasses and walks through the update again. The first
 // write's screenshots and log go to SCREENSHOT_DIR/first-write.
+// With --updates N it walks through N whole updates in this one process:
+// after each it goes from the last step back to the first (through the Back
+// action, which that step does not show) and pulls the cable out, and it
+// says its peak and current resident memory, for the memory benchmark.
 // With --keys it uses the keyboard alone, as a user without a mouse does:
 // Enter on the button that has focus, Tab to the details switch and Space to
 // turn it on, then Enter, which presses Next from there.
@@ -31,6 +36,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -41,7 +47,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "serial_port/serial_port_plugin.h"
@@ -132,7 +140,33 @@ struct Driving {
   bool stopAtWrite = false;  // wait for a signal once the write has begun
   bool retry = false;        // a failed first write, then another
   bool keys = false;         // the keyboard alone
+  int updates = 1;           // whole updates in this process
 };
+
+// This process's peak and current resident memory in kB (VmHWM, VmRSS).
+std::pair<long, long> residentKb() {
+  std::ifstream status("/proc/self/status");
+  long peak = 0, now = 0;
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") status >> peak;
+    if (key == "VmRSS:") status >> now;
+    status.ignore(1 << 16, '\n');
+  }
+  return {peak, now};
+}
+
+// The last step shows no Back; its action, which leads to the first step,
+// is still bound to the hidden button.
+bool backFromTheLastStep(const WizardDriver& wizard) {
+  for (QAbstractButton* button : wizard.root().findChildren<QAbstractButton*>()) {
+    if (button->text() == kBack && button->isEnabled()) {
+      button->click();
+      return wizard.waitFor(kSteps[0].marker, 10s);
+    }
+  }
+  return false;
+}
 
 // Presses the button: with the keyboard, Enter once focus has come to it.
 bool press(const WizardDriver& wizard, const QString& label, std::chrono::milliseconds timeout,
@@ -255,19 +289,39 @@ int walkUpdate(const WizardDriver& wizard, const QDir& shots, pid_t simulator, D
     ::kill(simulator, SIGUSR2);
     QTest::qWait(500);
   }
-  if (const std::optional<int> code = walkThroughWrite(wizard, shots, simulator, driving)) {
-    return *code;
+  for (int update = 1;; ++update) {
+    if (const std::optional<int> code = walkThroughWrite(wizard, shots, simulator, driving)) {
+      return *code;
+    }
+    if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
+    // The details as they were found, for the next update.
+    if (update < driving.updates && !wizard.toggle(kDetails, 5s)) {
+      return fail(QStringLiteral("the details switch was gone"));
+    }
+    if (driving.keys) {
+      // Next is the default button: Enter presses it from the switch.
+      say(QStringLiteral("walkthrough: Enter with focus on ") + wizard.focusedName());
+      wizard.press(Qt::Key_Return);
+    } else {
+      wizard.click(kNext, 5s);
+    }
+    if (!reach(wizard, shots, 5)) return fail(QStringLiteral("step5 was not shown"));
+    if (driving.updates > 1) {
+      const auto [peak, now] = residentKb();
+      say(QStringLiteral("walkthrough: update %1 of %2 done, peak %3 kB, resident %4 kB")
+              .arg(update)
+              .arg(driving.updates)
+              .arg(peak)
+              .arg(now));
+    }
+    if (update >= driving.updates) break;
+    // The first step again, and the cable out of the glasses.
+    if (!backFromTheLastStep(wizard)) {
+      return fail(QStringLiteral("the last step did not lead back to the first"));
+    }
+    ::kill(simulator, SIGUSR2);
+    QTest::qWait(500);
   }
-
-  if (!wizard.isEnabled(kNext)) return fail(QStringLiteral("the update failed"));
-  if (driving.keys) {
-    // Next is the default button: Enter presses it from the switch.
-    say(QStringLiteral("walkthrough: Enter with focus on ") + wizard.focusedName());
-    wizard.press(Qt::Key_Return);
-  } else {
-    wizard.click(kNext, 5s);
-  }
-  if (!reach(wizard, shots, 5)) return fail(QStringLiteral("step5 was not shown"));
   say(QStringLiteral("walkthrough: PASS: the update finished; pressing Finish"));
   press(wizard, kFinish, 5s, driving);
   QTest::qWait(5000);
@@ -322,6 +376,12 @@ int main(int argc, char** argv) {
   const bool stopAtWrite = arguments.removeAll(QStringLiteral("--stop-at-write")) > 0;
   const bool retry = arguments.removeAll(QStringLiteral("--retry")) > 0;
   const bool keys = arguments.removeAll(QStringLiteral("--keys")) > 0;
+  int updates = 1;
+  if (const qsizetype at = arguments.indexOf(QStringLiteral("--updates")); at >= 0) {
+    updates = arguments.value(at + 1).toInt();
+    arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+    if (updates < 1) arguments.clear();
+  }
   enum class Mode { Update, StayAt, Notice } mode = Mode::Update;
   int stayStep = 0;
   if (arguments.value(0) == QStringLiteral("--stay-at")) {
@@ -334,10 +394,11 @@ int main(int argc, char** argv) {
     mode = Mode::Notice;
     arguments = arguments.mid(1);
   }
-  if (arguments.size() != (mode == Mode::Update ? 3 : 2) || (stopAtWrite && retry)) {
+  if (arguments.size() != (mode == Mode::Update ? 3 : 2) || (stopAtWrite && retry) ||
+      (updates > 1 && (stopAtWrite || retry))) {
     std::fputs(
-        "usage: walkthrough [--stop-at-write | --retry] [--keys] BUNDLE SCREENSHOT_DIR "
-        "SIMULATOR_PID\n"
+        "usage: walkthrough [--stop-at-write | --retry | --updates N] [--keys] BUNDLE "
+        "SCREENSHOT_DIR SIMULATOR_PID\n"
         "       walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
         "       walkthrough --notice BUNDLE SCREENSHOT_DIR\n",
         stderr);
@@ -377,7 +438,7 @@ int main(int argc, char** argv) {
   switch (mode) {
     case Mode::Update:
       return walkUpdate(wizard, shots, static_cast<pid_t>(arguments[2].toLongLong()),
-                        {stopAtWrite, retry, keys});
+                        {stopAtWrite, retry, keys, updates});
     case Mode::StayAt:
       return stayAt(wizard, shots, stayStep);
     case Mode::Notice:
