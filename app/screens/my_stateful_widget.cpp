@@ -133,10 +133,13 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
   {
     StepPage* page = this->page(Step::Writing);
     QWidget* parent = page->body()->parentWidget();
+    // Under the header, above the message: the uploader has gone quiet.
+    writeWaiting_ = bodyText(QString(), parent);
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
     writeAccessHint_ = bodyText(QString(), parent);
     writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
+    page->body()->addWidget(writeWaiting_);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
@@ -228,6 +231,8 @@ void MyStatefulWidget::redraw() {
   introduction_->setText(texts::kIntroduction + kFirmwareFileName);
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
+  if (s.silentSeconds) writeWaiting_->setTextIfChanged(texts::waitingForDevice(*s.silentSeconds));
+  writeWaiting_->setVisible(s.silentSeconds.has_value());
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
   const std::optional<QString>& group = s.missingSerialPortGroup;

@@ -89,6 +89,7 @@ class MyStatefulWidget : public QWidget {
   ScaledDownText* introduction_ = nullptr;
   TextLabel* detectionMessage_ = nullptr;
   TextLabel* detectionText_ = nullptr;
+  TextLabel* writeWaiting_ = nullptr;
   TextLabel* writeMessage_ = nullptr;
   TextLabel* writeFailedText_ = nullptr;
   TextLabel* connectionAccessHint_ = nullptr;
