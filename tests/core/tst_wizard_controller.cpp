@@ -629,6 +629,12 @@ class WizardControllerTest : public QObject {
     if (!portGoes) {
       QCOMPARE(state.writeHeaderText, QStringLiteral("書き込み中"));
       QVERIFY(!state.backEnabled);
+      // The watch ends with the write, however that ends.
+      emit fake.job->finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt});
+      QVERIFY(!wizard.isWriting());
+      const qsizetype listedAtTheEnd = listed();
+      QTest::qWait(50);
+      QCOMPARE(listed(), listedAtTheEnd);
       return;
     }
     QCOMPARE(state.writeHeaderText, QStringLiteral("ファームウェアの書き込みに失敗しました"));
