@@ -135,11 +135,14 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
   {
     StepPage* page = this->page(Step::Writing);
     QWidget* parent = page->body()->parentWidget();
+    // Under the header, above the message: the uploader has gone quiet.
+    writeWaiting_ = bodyText(QString(), parent);
     writeMessage_ = boldText(QString(), parent);
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
     writeAccessHint_ = bodyText(QString(), parent);
     writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
     writeRetry_ = bodyText(texts::kUnplugBeforeBack, parent);
+    page->body()->addWidget(writeWaiting_);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
@@ -236,6 +239,8 @@ void MyStatefulWidget::redraw() {
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
   detectionRetry_->setVisible(!deviceFound);
+  if (s.silentSeconds) writeWaiting_->setTextIfChanged(texts::waitingForDevice(*s.silentSeconds));
+  writeWaiting_->setVisible(s.silentSeconds.has_value());
   writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
   writeFailedText_->setVisible(writeFailed);
   const std::optional<QString>& group = s.missingSerialPortGroup;

@@ -91,6 +91,7 @@ class MyStatefulWidget : public QWidget {
   TextLabel* detectionMessage_ = nullptr;
   TextLabel* detectionText_ = nullptr;
   TextLabel* detectionRetry_ = nullptr;
+  TextLabel* writeWaiting_ = nullptr;
   TextLabel* writeMessage_ = nullptr;
   TextLabel* writeFailedText_ = nullptr;
   TextLabel* connectionAccessHint_ = nullptr;

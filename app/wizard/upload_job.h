@@ -21,11 +21,20 @@ enum class UploadOutcome {
   ErrorInLog,  // exit code 0, but the log reports an error
 };
 
+// Why the job stopped the uploader before it ended by itself.
+enum class UploaderStop {
+  Silent,             // it printed nothing for the watchdog's interval
+  NeverBeganWriting,  // it had not begun writing within the start timeout
+  PortGone,           // the device's port was no longer listed
+};
+
 struct UploadResult {
   UploadOutcome outcome = UploadOutcome::NotStarted;
-  // The uploader's exit code; -1 for one that crashed or was stopped. None
-  // when no uploader ran.
+  // The uploader's exit code; -1 for one that crashed or that the watchdog
+  // stopped. None when no uploader ran, or when one was stopped for any
+  // other reason: it has no code of its own to show.
   std::optional<int> exitCode;
+  std::optional<UploaderStop> stoppedBecause;
 };
 
 // What one chunk of the uploader's output showed of the write's progress.
@@ -43,14 +52,21 @@ class UploadJob : public QObject {
   // Runs the job once; its reports arrive as signals, the last of them
   // finished or failed.
   virtual void start() = 0;
+  // The device's port has gone from the system: a running uploader is
+  // stopped at once and waited for, and the job finishes as ConnectionLost,
+  // before this returns or, while its own files are still being prepared,
+  // as soon as they are. Nothing happens before start or after the end.
+  virtual void deviceGone() = 0;
 
  signals:
   // A decoded chunk of the uploader's error stream, in arrival order.
   void logAppended(const QString& text);
   // Follows the logAppended of the chunk that showed it.
   void progressed(nemora::UploadProgress progress);
-  // The uploader said nothing for too long and is being stopped.
-  void uploaderSilent();
+  // The uploader has printed nothing for this many whole seconds, which
+  // has reached the waiting threshold; again each second that it stays
+  // silent. The next logAppended ends the silence.
+  void silentFor(int seconds);
   void finished(nemora::UploadResult result);
   // The job ended with an error of its own (a payload that cannot be
   // decrypted, an unreadable stream); a running uploader has been stopped.

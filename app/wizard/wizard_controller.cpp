@@ -46,6 +46,20 @@ void applyOutcome(UploadOutcome outcome, WizardState& state) {
   }
 }
 
+// The log's line for an uploader that the job stopped, which names the
+// device's port when that went.
+QString stoppedUploaderLine(UploaderStop why, const QString& port) {
+  switch (why) {
+    case UploaderStop::Silent:
+      break;
+    case UploaderStop::NeverBeganWriting:
+      return texts::kDeviceNeverAnsweredLog;
+    case UploaderStop::PortGone:
+      return texts::portGoneLog(port);
+  }
+  return texts::kUploaderSilentLog;
+}
+
 // The job failure's message, with a line that names the working folder
 // when that exists but is refused.
 QString jobFailureMessage(const std::exception_ptr& error) {
@@ -77,7 +91,12 @@ QString jobFailureMessage(const std::exception_ptr& error) {
 
 WizardController::WizardController(std::unique_ptr<WizardWork> work, UploaderLayout layout,
                                    QObject* parent)
-    : QObject(parent), work_(std::move(work)), layout_(std::move(layout)) {}
+    : QObject(parent),
+      work_(std::move(work)),
+      layout_(std::move(layout)),
+      portWatch_([this] { return work_->listPortNames(); }) {
+  connect(&portWatch_, &PortWatch::gone, this, &WizardController::devicePortGone);
+}
 
 // A running job takes its uploader with it; it goes before the work it came
 // from.
@@ -150,6 +169,7 @@ void WizardController::nextAction() {
         s.portAccessDenied = false;
         s.portBusy = false;
         s.uploadHadNoPort = false;
+        s.silentSeconds.reset();
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
         s.backEnabled = false;
@@ -210,14 +230,20 @@ void WizardController::startUpload() {
   dots_ = QStringLiteral(".");
   connect(job_, &UploadJob::logAppended, this, &WizardController::uploadLogAppended);
   connect(job_, &UploadJob::progressed, this, &WizardController::uploadProgressed);
-  connect(job_, &UploadJob::uploaderSilent, this, &WizardController::uploaderSilent);
+  connect(job_, &UploadJob::silentFor, this, &WizardController::uploaderSilentFor);
   connect(job_, &UploadJob::finished, this, &WizardController::uploadFinished);
   connect(job_, &UploadJob::failed, this, &WizardController::uploadFailed);
   job_->start();
+  // The uploader goes on without a word when the device goes away; the list
+  // of ports tells at once.
+  if (job_ && state_.devicePort) portWatch_.watch(*state_.devicePort);
 }
 
 void WizardController::uploadLogAppended(const QString& text) {
-  setState([&text](WizardState& s) { s.uploadLog += text; });
+  setState([&text](WizardState& s) {
+    s.uploadLog += text;
+    s.silentSeconds.reset();
+  });
 }
 
 void WizardController::uploadProgressed(UploadProgress progress) {
@@ -236,8 +262,12 @@ void WizardController::uploadProgressed(UploadProgress progress) {
   }
 }
 
-void WizardController::uploaderSilent() {
-  setState([](WizardState& s) { s.uploadLog += texts::kUploaderSilentLog; });
+void WizardController::uploaderSilentFor(int seconds) {
+  setState([seconds](WizardState& s) { s.silentSeconds = seconds; });
+}
+
+void WizardController::devicePortGone() {
+  if (job_) job_->deviceGone();
 }
 
 void WizardController::uploadFinished(const UploadResult& result) {
@@ -259,7 +289,6 @@ void WizardController::uploadFinished(const UploadResult& result) {
       });
       break;
     default: {
-      const int code = result.exitCode.value_or(-1);
       // Only the fixed failure view, which a failed exit shows, says why the
       // port could not be opened.
       const bool failedExit = result.outcome == UploadOutcome::ExitedWithError;
@@ -269,12 +298,21 @@ void WizardController::uploadFinished(const UploadResult& result) {
       // even where no group could be told before it was plugged in.
       const std::optional<QString> group =
           accessDenied ? work_->missingSerialPortGroup() : state_.missingSerialPortGroup;
-      setState([&result, code, accessDenied, busy, &group](WizardState& s) {
-        s.uploadReturnCode = code;
+      const QString stopLine =
+          result.stoppedBecause
+              ? stoppedUploaderLine(*result.stoppedBecause, state_.devicePort.value_or(QString()))
+              : QString();
+      setState([&result, accessDenied, busy, &group, &stopLine](WizardState& s) {
+        s.uploadReturnCode = result.exitCode;
         s.portAccessDenied = accessDenied;
         s.missingSerialPortGroup = group;
         s.portBusy = busy;
-        s.uploadLog += texts::kReturnCodeLine + QString::number(code);
+        s.uploadLog += stopLine;
+        // An uploader that was stopped has no code of its own, and none is
+        // made up for it.
+        if (result.exitCode) {
+          s.uploadLog += texts::kReturnCodeLine + QString::number(*result.exitCode);
+        }
         s.writeHeaderText = texts::kWriteDone;
         s.writeMessage = texts::kWriteDoneMessage;
         applyOutcome(result.outcome, s);
@@ -300,11 +338,14 @@ void WizardController::uploadFailed(std::exception_ptr error) {
 }
 
 void WizardController::endUpload() {
+  portWatch_.stop();
   if (job_) job_->deleteLater();
   job_ = nullptr;
+  setState([](WizardState& s) { s.silentSeconds.reset(); });
 }
 
 void WizardController::abandonWrite() {
+  portWatch_.stop();
   // A job that goes away stops its uploader and waits for it to end.
   delete job_.data();
 }

@@ -6,10 +6,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 
+#include "port_watch.h"
 #include "staging_record.h"
 #include "upload_job.h"
 #include "uploader_layout.h"
@@ -29,6 +31,12 @@ class WizardController : public QObject {
 
   const WizardState& state() const { return state_; }
   const UploaderLayout& layout() const { return layout_; }
+
+  // How often the ports are listed during a write, to tell when the
+  // device's port has gone; PortWatch::kPollInterval unless a test says.
+  void setPortPollInterval(std::chrono::milliseconds interval) {
+    portWatch_.setPollInterval(interval);
+  }
 
   // Applies the change at once and requests one redraw, which happens after
   // the current action returns.
@@ -68,7 +76,8 @@ class WizardController : public QObject {
   void startUpload();
   void uploadLogAppended(const QString& text);
   void uploadProgressed(UploadProgress progress);
-  void uploaderSilent();
+  void uploaderSilentFor(int seconds);
+  void devicePortGone();
   void uploadFinished(const UploadResult& result);
   void uploadFailed(std::exception_ptr error);
   void endUpload();
@@ -78,6 +87,8 @@ class WizardController : public QObject {
   WizardState state_;
   bool redrawPending_ = false;
   QPointer<UploadJob> job_;
+  // Watches the device's port while a write runs.
+  PortWatch portWatch_;
   // What the current pass's staging wrote, once it has completed; a later
   // pass's staging makes an earlier one's result stale.
   StagingRecord staged_;

@@ -36,6 +36,10 @@ struct WizardState {
   bool portBusy = false;
   // The last write ended before it began: there was no port to write to.
   bool uploadHadNoPort = false;
+  // How many whole seconds the running uploader has printed nothing, once
+  // that is long enough to tell the user; none while it prints, and when no
+  // write runs.
+  std::optional<int> silentSeconds;
 };
 
 }  // namespace nemora

@@ -86,6 +86,11 @@ inline const QString kDoneText = QStringLiteral(
 // The write step while the uploader runs and after it has ended.
 inline const QString kWriting = QStringLiteral("書き込み中");
 inline const QString kWritingMarks = QStringLiteral("ファームウェアを書き込んでいます");
+// Under the header while the uploader has printed nothing for a while;
+// seconds counts the silence.
+inline QString waitingForDevice(int seconds) {
+  return QStringLiteral("Nemora01の応答を待っています…（%1秒）").arg(seconds);
+}
 inline const QString kWriteDone = QStringLiteral("書き込み完了");
 inline const QString kWriteDoneMessage =
     QStringLiteral("ファームウェアの書き込みが正しく終了しました。");
@@ -125,6 +130,17 @@ inline const QString kNoPortLog = QStringLiteral("未実行: ポート指定がN
 // Appended to the log when a silent uploader is stopped.
 inline const QString kUploaderSilentLog =
     QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。");
+// Appended to the log when the uploader is stopped because it had not begun
+// writing 20 seconds after its start.
+inline const QString kDeviceNeverAnsweredLog =
+    QStringLiteral("\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。");
+// Appended to the log when the uploader is stopped because the device's
+// port is no longer listed.
+inline QString portGoneLog(const QString& port) {
+  return QStringLiteral(
+             "\nNemora01のポート（%1）が見つからなくなったため書き込みツールを停止しました。")
+      .arg(port);
+}
 inline const QString kReturnCodeLine = QStringLiteral("\nReturn Code:");
 
 // The unsupported-version dialog.

@@ -2,6 +2,7 @@
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,12 +20,21 @@ using test_support::StdoutCapture;
 
 namespace {
 
-// A job that does nothing until the test makes it report.
+// A job that does nothing until the test makes it report, or until it is
+// told that the device has gone: then it ends as a job that stopped its
+// uploader does.
 class FakeUploadJob : public UploadJob {
  public:
   using UploadJob::UploadJob;
   void start() override { started = true; }
+  void deviceGone() override {
+    if (calls) *calls << QStringLiteral("deviceGone");
+    emit finished(
+        {nemora::UploadOutcome::ConnectionLost, std::nullopt, nemora::UploaderStop::PortGone});
+  }
   bool started = false;
+  // Where the work records what it was asked to do.
+  QStringList* calls = nullptr;
 };
 
 // Records which work the controller ran; each piece answers as told.
@@ -91,6 +101,7 @@ class FakeWork : public nemora::WizardWork {
     uploadPort = devicePort;
     uploadRecord = staged;
     auto made = std::make_unique<FakeUploadJob>();
+    made->calls = &calls;
     job = made.get();
     return made;
   }
@@ -126,6 +137,7 @@ WizardState busyState(int step) {
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -502,7 +514,8 @@ class WizardControllerTest : public QObject {
     // The group of the device's own node, now that it is plugged in.
     w.work->missingGroup = QStringLiteral("uucp");
     emit w.work->job->logAppended(log);
-    emit w.work->job->finished({static_cast<nemora::UploadOutcome>(outcome), exitCode});
+    emit w.work->job->finished(
+        {static_cast<nemora::UploadOutcome>(outcome), exitCode, std::nullopt});
 
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortAccessDenied")), asked);
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortBusy")), asked);
@@ -512,6 +525,133 @@ class WizardControllerTest : public QObject {
     QCOMPARE(wizard.state().missingSerialPortGroup,
              denied ? QStringLiteral("uucp") : QStringLiteral("dialout"));
     QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
+  }
+
+  // The waiting line's count follows the job's reports of silence, and goes
+  // with the next output and with the end of the write.
+  void silenceOfTheUploader_data() {
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<std::optional<int>>("silentSeconds");
+    QTest::addColumn<bool>("writing");
+
+    const std::optional<int> none;
+    QTest::newRow("the threshold is reached")
+        << QStringList{"silent 5"} << std::optional(5) << true;
+    QTest::newRow("each second counts")
+        << QStringList{"silent 5", "silent 6", "silent 7"} << std::optional(7) << true;
+    QTest::newRow("output ends the wait")
+        << QStringList{"silent 5", "silent 6", "log"} << none << true;
+    QTest::newRow("a new silence counts again")
+        << QStringList{"silent 5", "silent 6", "log", "silent 5"} << std::optional(5) << true;
+    QTest::newRow("the end of the write ends the wait")
+        << QStringList{"silent 5", "finished"} << none << false;
+    QTest::newRow("a job that failed ends the wait")
+        << QStringList{"silent 5", "failed"} << none << false;
+  }
+
+  void silenceOfTheUploader() {
+    QFETCH(QStringList, reports);
+
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([](WizardState& s) { s = busyState(3); });
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QVERIFY(w.work->job);
+    FakeUploadJob& job = *w.work->job;
+    QCOMPARE(wizard.state().silentSeconds, std::nullopt);
+    for (const QString& report : reports) {
+      if (report.startsWith(QLatin1String("silent "))) {
+        emit job.silentFor(report.section(u' ', 1).toInt());
+      } else if (report == QLatin1String("log")) {
+        emit job.logAppended(QStringLiteral("avrdude: Version 7.1\n"));
+      } else if (report == QLatin1String("finished")) {
+        emit job.finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt});
+      } else {
+        emit job.failed(std::make_exception_ptr(std::runtime_error("read error")));
+      }
+    }
+    QTEST(wizard.state().silentSeconds, "silentSeconds");
+    QTEST(wizard.isWriting(), "writing");
+  }
+
+  // While the write runs, the ports are listed again and again; once the
+  // device's port is missing, the job is told, and the write ends as a lost
+  // connection. A listing that fails tells nothing and is only logged.
+  void portWatchDuringTheWrite_data() {
+    QTest::addColumn<int>("failingListings");
+    QTest::addColumn<bool>("portGoes");
+    QTest::newRow("the port goes") << 0 << true;
+    QTest::newRow("listings fail, then the port goes") << 2 << true;
+    QTest::newRow("the port stays") << 0 << false;
+    QTest::newRow("listings fail, the port stays") << 3 << false;
+  }
+
+  void portWatchDuringTheWrite() {
+    QFETCH(int, failingListings);
+    QFETCH(bool, portGoes);
+
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    wizard.setPortPollInterval(std::chrono::milliseconds(10));
+    const QString other = QStringLiteral("/dev/ttyS0");
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    StdoutCapture out;
+    fake.portsNow = {other};
+    for (int step = 0; step < 2; ++step) wizard.onNextPressed();
+    fake.portsNow = {other, device};
+    for (int step = 2; step < 4; ++step) wizard.onNextPressed();
+    QCOMPARE(wizard.state().currentStep, Step::Writing);
+    QCOMPARE(wizard.state().devicePort, std::optional<QString>(device));
+    QVERIFY(fake.job);
+    const qsizetype listedBefore = fake.calls.count(QStringLiteral("listPortNames"));
+
+    fake.serialFailuresLeft = failingListings;
+    if (portGoes) fake.portsNow = {other};
+    const auto listed = [&] {
+      return fake.calls.count(QStringLiteral("listPortNames")) - listedBefore;
+    };
+    if (portGoes) {
+      QTRY_VERIFY(!wizard.isWriting());
+      QCOMPARE(listed(), failingListings + 1);
+    } else {
+      QTRY_VERIFY(listed() >= failingListings + 5);
+      QVERIFY(wizard.isWriting());
+    }
+    QCOMPARE(out.text().count(QStringLiteral(
+                 "DEBUG: The serial ports could not be listed while watching /dev/ttyUSB0: "
+                 "libserialport could not be loaded\n")),
+             failingListings);
+
+    const WizardState& state = wizard.state();
+    QCOMPARE(fake.calls.count(QStringLiteral("deviceGone")), portGoes ? 1 : 0);
+    if (!portGoes) {
+      QCOMPARE(state.writeHeaderText, QStringLiteral("書き込み中"));
+      QVERIFY(!state.backEnabled);
+      // The watch ends with the write, however that ends.
+      emit fake.job->finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt});
+      QVERIFY(!wizard.isWriting());
+      const qsizetype listedAtTheEnd = listed();
+      QTest::qWait(50);
+      QCOMPARE(listed(), listedAtTheEnd);
+      return;
+    }
+    QCOMPARE(state.writeHeaderText, QStringLiteral("ファームウェアの書き込みに失敗しました"));
+    QCOMPARE(state.writeMessage,
+             QStringLiteral("デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直"
+                            "してください。"));
+    QVERIFY(state.backEnabled);
+    QVERIFY(!state.nextEnabled);
+    QVERIFY(!state.uploadReturnCode);
+    QVERIFY(!wizard.writeShowsFailureView());
+    QCOMPARE(state.uploadLog,
+             QStringLiteral("\nNemora01のポート（/dev/ttyUSB0）が見つからなくなったため書き込みツ"
+                            "ールを停止しました。"));
+    // The watch ends with the write.
+    const qsizetype listedAtTheEnd = listed();
+    QTest::qWait(50);
+    QCOMPARE(listed(), listedAtTheEnd);
   }
 
   void stepTitlesCannotBeTapped() {

@@ -11,10 +11,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -182,6 +184,18 @@ bool holds(qint64 pid, const QString& path) {
   return false;
 }
 
+// Makes every listing of the simulated serial library fail from now on, as
+// its state file at path says; the lines there stay.
+bool failListings(const QString& path) {
+  QFile current(path);
+  if (!current.open(QIODevice::ReadOnly)) return false;
+  const QByteArray lines = current.readAll();
+  current.close();
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(lines + "!fail-list 5 Input/output error\n") > 0 && file.commit();
+}
+
 // Compares the simulated device's flash, which it saved into state, with the
 // sample firmware from where the bootloader starts it.
 void compareFlashWithFirmware(const QTemporaryDir& state) {
@@ -248,14 +262,24 @@ class EndToEndTest : public QObject {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("logTexts");
     QTest::addColumn<QStringList>("environment");
+    // How the log ends; <port> stands for the device's port.
+    QTest::addColumn<QString>("logEnd");
+    // The write has ended within withinMs of this: "start" (of the uploader)
+    // or "vanish" (of the device); empty: whenever.
+    QTest::addColumn<QString>("endsAfter");
+    QTest::addColumn<int>("withinMs");
+    // The line that waits for the device was shown.
+    QTest::addColumn<bool>("waits");
 
     const QString failure = QStringLiteral("ファームウェアの書き込みに失敗しました");
     const QStringList success = {QStringLiteral("書き込み完了"),
                                  QStringLiteral("ファームウェアの書き込みが正しく終了しました。")};
     const QStringList successLog = {QStringLiteral("avrdude: Version"), QStringLiteral("Writing"),
                                     QStringLiteral("\nReturn Code:0")};
+    const QString codeZero = QStringLiteral("\nReturn Code:0");
     QTest::newRow("success") << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
-                             << success << successLog << QStringList();
+                             << success << successLog << QStringList() << codeZero << QString() << 0
+                             << false;
     // The program carries its Japanese font: a system without any still
     // shows every character.
     QTest::newRow("success without an installed Japanese font")
@@ -263,10 +287,12 @@ class EndToEndTest : public QObject {
         << QStringList{QStringLiteral("書き込み完了")}
         << QStringList{QStringLiteral("\nReturn Code:0")}
         << QStringList{QStringLiteral("FONTCONFIG_FILE=") +
-                       QStringLiteral(NEMORA_E2E_NO_JAPANESE_FONTS)};
+                       QStringLiteral(NEMORA_E2E_NO_JAPANESE_FONTS)}
+        << codeZero << QString() << 0 << false;
     QTest::newRow("success with keys only")
         << QStringList() << QStringList{QStringLiteral("--keys")} << 0
-        << "Next enabled, Back disabled" << success << successLog << QStringList();
+        << "Next enabled, Back disabled" << success << successLog << QStringList() << codeZero
+        << QString() << 0 << false;
     QTest::newRow("old uploader protocol")
         << QStringList{QStringLiteral("--wrong-sync-on-leave")} << QStringList() << 1
         << "Next disabled, Back enabled"
@@ -274,28 +300,41 @@ class EndToEndTest : public QObject {
                                                "めからやり直してください。")}
         << QStringList{QStringLiteral("protocol expects sync byte 0x14 but got 0x6d"),
                        QStringLiteral("\nReturn Code:0")}
-        << QStringList();
+        << QStringList() << codeZero << QString() << 0 << false;
     QTest::newRow("write fails part-way")
         << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("書き込み中にエラーが発生しました。戻るボタンを押下"
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
-        << QStringList();
+        << QStringList() << codeZero << QString() << 0 << false;
+    // A device that never answers: the uploader, which would try for most of
+    // a minute, is stopped when it has not begun writing 20 s after its
+    // start. Meanwhile the user sees the updater wait for the device
+    // whenever the uploader has been quiet for 5 s; it says that it retries
+    // about every 5.5 s.
     QTest::newRow("silent device")
         << QStringList{QStringLiteral("--silent")} << QStringList() << 1
         << "Next disabled, Back enabled"
-        << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
-        << QStringList{QStringLiteral("programmer is not responding"),
-                       QStringLiteral("\nReturn Code:1")}
-        << QStringList();
+        << QStringList{failure,
+                       QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめから"
+                                      "やり直してください。")}
+        << QStringList{QStringLiteral("avrdude: Version"),
+                       QStringLiteral("programmer is not responding")}
+        << QStringList()
+        << QStringLiteral("\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
+        << QStringLiteral("start") << 25000 << true;
+    // The uploader would spin on without a word; the port's going from the
+    // list of ports ends the write. A stopped uploader has no return code.
     QTest::newRow("device vanishes")
         << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
-        << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
-        << QStringList{QStringLiteral("\n書き込みツールが30秒間応答しなかったため停止しました。"),
-                       QStringLiteral("\nReturn Code:-1")}
-        << QStringList();
+        << QStringList{failure, QStringLiteral("デバイスとのUSB接続が失われました。戻るボタンを押下"
+                                               "しはじめからやり直してください。")}
+        << QStringList{QStringLiteral("Writing")} << QStringList()
+        << QStringLiteral(
+               "\nNemora01のポート（<port>）が見つからなくなったため書き込みツールを停止しました。")
+        << QStringLiteral("vanish") << 3000 << false;
   }
 
   void update() {
@@ -306,6 +345,10 @@ class EndToEndTest : public QObject {
     QFETCH(QStringList, texts);
     QFETCH(QStringList, logTexts);
     QFETCH(QStringList, environment);
+    QFETCH(QString, logEnd);
+    QFETCH(QString, endsAfter);
+    QFETCH(int, withinMs);
+    QFETCH(bool, waits);
 
     QTemporaryDir state;
     QProcessEnvironment env = environmentIn(state);
@@ -315,17 +358,47 @@ class EndToEndTest : public QObject {
     QProcess device;
     QVERIFY(startDevice(device, env, state, simulator));
 
+    // When the test sees each event: the clock of one process measures
+    // both ends of an interval, whatever the load on the machine.
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> uploaderStarted, deviceVanished, writeEnded;
+    QByteArray deviceOutput, walkOutput;
+    connect(&device, &QProcess::readyRead, this, [&] {
+      deviceOutput += device.readAll();
+      if (!deviceVanished && deviceOutput.contains("device vanished from the bus")) {
+        deviceVanished = clock.elapsed();
+      }
+    });
     QProcess walkthrough;
     walkthrough.setProcessEnvironment(env);
     walkthrough.setProcessChannelMode(QProcess::MergedChannels);
+    connect(&walkthrough, &QProcess::readyRead, this, [&] {
+      walkOutput += walkthrough.readAll();
+      if (!writeEnded && walkOutput.contains("walkthrough: the write took ")) {
+        writeEnded = clock.elapsed();
+      }
+    });
     const QString shots = state.filePath(QStringLiteral("shots"));
+    const QString uploader =
+        state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/avrdude/avrdude"));
     walkthrough.start(
         kTools + QStringLiteral("/nemora_walkthrough"),
         QStringList{kInstalled, shots, QString::number(device.processId())} + driving);
-    QVERIFY(walkthrough.waitForFinished(240000));
+    QVERIFY(walkthrough.waitForStarted());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          if (endsAfter == QLatin1String("start") && !uploaderStarted &&
+              QFileInfo::exists(uploader) && !processesRunning(uploader).isEmpty()) {
+            uploaderStarted = clock.elapsed();
+          }
+          return walkthrough.state() == QProcess::NotRunning;
+        },
+        240000));
     device.terminate();
     QVERIFY(device.waitForFinished(10000));
-    const QString output = QString::fromUtf8(walkthrough.readAll());
+    walkOutput += walkthrough.readAll();
+    const QString output = QString::fromUtf8(walkOutput);
 
     QVERIFY2(walkthrough.exitCode() == exitCode, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("walkthrough: ") + buttons), qPrintable(output));
@@ -356,6 +429,44 @@ class EndToEndTest : public QObject {
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
     for (const QString& text : logTexts) QVERIFY2(logText.contains(text), qPrintable(text));
+    const QString port = state.filePath(QStringLiteral("nemora01"));
+    QVERIFY2(logText.endsWith(QString(logEnd).replace(QStringLiteral("<port>"), port)),
+             qPrintable(logText.right(300)));
+    if (!endsAfter.isEmpty()) {
+      const std::optional<qint64> from =
+          endsAfter == QLatin1String("start") ? uploaderStarted : deviceVanished;
+      QVERIFY2(from, qPrintable(QStringLiteral("no ") + endsAfter + QStringLiteral(" was seen")));
+      QVERIFY(writeEnded);
+      qInfo("the write ended %lld ms after the %s", *writeEnded - *from, qPrintable(endsAfter));
+      QVERIFY2(*writeEnded - *from <= withinMs,
+               qPrintable(QStringLiteral("the write ended %1 ms after the %2")
+                              .arg(*writeEnded - *from)
+                              .arg(endsAfter)));
+    }
+    // The line that waits for the device counts from 5 s of silence on, and
+    // is gone once the write has ended.
+    QList<int> counts;
+    static const QRegularExpression waitingLine(
+        QStringLiteral("walkthrough: waiting line: Nemora01の応答を待っています…（(\\d+)秒）\n"));
+    for (auto it = waitingLine.globalMatch(output); it.hasNext();) {
+      counts << it.next().captured(1).toInt();
+    }
+    QVERIFY2(!output.contains(QStringLiteral("step4 text: Nemora01の応答を待っています")),
+             qPrintable(output));
+    QCOMPARE(!counts.isEmpty(), waits);
+    for (const int seconds : counts) QVERIFY2(seconds >= 5, qPrintable(output));
+    if (waits) {
+      QVERIFY2(output.contains(QStringLiteral("walkthrough: waiting line captured, ")),
+               qPrintable(output));
+      const QString waiting = QDir(shots).filePath(QStringLiteral("step4-waiting.png"));
+      QVERIFY(QFileInfo(waiting).size() > 0);
+      if (const QString kept = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR"); !kept.isEmpty()) {
+        QVERIFY(QDir().mkpath(kept));
+        const QString copy = QDir(kept).filePath(QStringLiteral("e2e_waiting_for_the_device.png"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(waiting, copy));
+      }
+    }
     // Whatever the outcome, the decrypted files went when the uploader ended.
     QCOMPARE(decryptedFilesIn(state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"))),
              QStringList());
@@ -458,7 +569,9 @@ class EndToEndTest : public QObject {
   // device that has vanished: the uploader, which would otherwise spin
   // forever with the port open, goes with it. The decrypted files go with a
   // signal that ends the updater as a close does; after a kill, with the
-  // next start.
+  // next start. The serial library fails from the write on, so that the
+  // updater cannot tell from the list of ports that the device has gone and
+  // stop the uploader itself.
   void stoppedDuringAVanishedWrite_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -480,10 +593,16 @@ class EndToEndTest : public QObject {
     QProcess updater;
     updater.setProcessEnvironment(env);
     updater.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray updaterOutput;
+    connect(&updater, &QProcess::readyRead, this, [&] { updaterOutput += updater.readAll(); });
     updater.start(kTools + QStringLiteral("/nemora_walkthrough"),
                   {QStringLiteral("--stop-at-write"), kInstalled,
                    state.filePath(QStringLiteral("shots")), QString::number(device.processId())});
     QVERIFY(updater.waitForStarted());
+    // The device has been detected, and Next starts the write: the uploader
+    // takes over a second to reach the page at which the device vanishes.
+    QTRY_VERIFY_WITH_TIMEOUT(updaterOutput.contains("walkthrough: step3 shown"), 60000);
+    QVERIFY(failListings(state.filePath(QStringLiteral("ports"))));
     QTRY_VERIFY_WITH_TIMEOUT(deviceOutput.contains("device vanished from the bus"), 60000);
     const QString uploader =
         state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater/avrdude/avrdude"));
@@ -500,7 +619,8 @@ class EndToEndTest : public QObject {
 
     QVERIFY(::kill(static_cast<pid_t>(updater.processId()), signal) == 0);
     QVERIFY(updater.waitForFinished(30000));
-    const QString output = QString::fromUtf8(updater.readAll());
+    updaterOutput += updater.readAll();
+    const QString output = QString::fromUtf8(updaterOutput);
     if (signal == SIGKILL) {
       QCOMPARE(updater.exitStatus(), QProcess::CrashExit);
     } else {

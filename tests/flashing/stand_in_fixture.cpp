@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <stdexcept>
 
 namespace stand_in {
 
@@ -94,7 +95,12 @@ QFuture<nemora::StagingRecord> JobWork::copyAssetsToWorkingDirectory(
 }
 
 QStringList JobWork::listPortNames() {
-  if (!listings.isEmpty()) return listings.takeFirst();
+  ++listingCalls;
+  if (!listings.isEmpty()) {
+    const QStringList listing = listings.takeFirst();
+    if (listing == kFailingListing) throw std::runtime_error("the serial library failed");
+    return listing;
+  }
   // The port appears between the two listings only when there is one.
   return hasPort_ && listingCount_++ > 0 ? QStringList{kPort} : QStringList();
 }
@@ -104,6 +110,8 @@ std::unique_ptr<nemora::UploadJob> JobWork::makeUploadJob(const nemora::Uploader
                                                            const nemora::StagingRecord& record) {
   auto made = std::make_unique<nemora::FlashingJob>(layout, devicePort, record);
   made->setWatchdogInterval(watchdog_);
+  made->setStartTimeout(startTimeout);
+  made->setSilenceThreshold(silenceThreshold);
   job = made.get();
   ended = false;
   QObject::connect(made.get(), &nemora::UploadJob::finished, [this] { ended = true; });

@@ -21,6 +21,9 @@ constexpr int kPatienceMs = 60000;
 inline const QString kPort = QStringLiteral("/dev/ttyNEMORA0");
 inline const QByteArray kPlainConfig = "# stand-in configuration\n";
 inline const QByteArray kPlainFirmware = ":00000001FF\n";
+// A listing that, taken from JobWork::listings, throws as a failing serial
+// library does.
+inline const QStringList kFailingListing = {QStringLiteral("!fail-list")};
 
 // How the working directory looks when the write starts. All but the
 // payload rows stage everything; the tests change it afterwards.
@@ -73,7 +76,7 @@ QByteArray readByStandIn(const QString& recordPath, const QString& name);
 QStringList decryptedFilesIn(const QString& uploaderDir);
 
 // The wizard's work with the real flashing job; the job's watchdog is the one
-// given.
+// given, its start timeout and silence threshold those set below.
 class JobWork : public nemora::WizardWork {
  public:
   JobWork(bool hasPort, std::chrono::milliseconds watchdog)
@@ -93,11 +96,15 @@ class JobWork : public nemora::WizardWork {
 
   // What the test staged, as staging records it.
   nemora::StagingRecord staged;
+  std::chrono::milliseconds startTimeout = nemora::FlashingJob::kStartTimeout;
+  std::chrono::milliseconds silenceThreshold = nemora::FlashingJob::kSilenceThreshold;
 
-  // The answers of the next listings, in turn. Once they are used up, the
-  // device's port appears between the two listings of a pass when hasPort
-  // was given.
+  // The answers of the next listings, in turn (kFailingListing throws).
+  // Once they are used up, the device's port appears between the two
+  // listings of a pass when hasPort was given, and stays.
   QList<QStringList> listings;
+  // How many listings were asked for.
+  int listingCalls = 0;
   QPointer<nemora::FlashingJob> job;
   bool ended = false;
 

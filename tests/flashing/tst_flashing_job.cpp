@@ -94,6 +94,9 @@ class FlashingJobTest : public QObject {
   void unremovableDecryptedFileIsReported();
   void tenWritesKeepTheDescriptorCountFlat();
   void absentPortLeadsBackToAWrite();
+  void waitingLineCountsTheSilence();
+  void stoppedUploader_data();
+  void stoppedUploader();
   void cleanup();
 
  private:
@@ -645,6 +648,164 @@ void FlashingJobTest::absentPortLeadsBackToAWrite() {
   QVERIFY(!wizard.writeShowsFailureView());
   QVERIFY(wizard.state().nextEnabled);
   QVERIFY(QString::fromLocal8Bit(readFile(record)).contains(QStringLiteral("-P") + kPort));
+}
+
+// While the uploader prints nothing, the write step counts the seconds it has
+// waited, from the threshold on; output ends the count, and so does the end
+// of the write.
+void FlashingJobTest::waitingLineCountsTheSilence() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  Wizard w(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  w.work->silenceThreshold = 1s;
+  QVERIFY(!stageWorkingDirectory(temp, Staging::StagedUploader, *w.work).isEmpty());
+  const QString go = temp.filePath(QStringLiteral("go"));
+  QVERIFY(useScript(temp.filePath(QStringLiteral("script")),
+                    "chunk avrdude: Version 7.1\\n\nawait " + go.toUtf8() +
+                        "\nchunk Writing | #\nsleep 1500\nexit 0\n",
+                    temp.filePath(QStringLiteral("record"))));
+  WizardController& wizard = *w.controller;
+  // The silence as each redraw shows it, when it differs from the last.
+  QList<std::optional<int>> shown{std::nullopt};
+  connect(&wizard, &WizardController::redrawRequested, this, [&] {
+    if (shown.last() != wizard.state().silentSeconds) shown << wizard.state().silentSeconds;
+  });
+  test_support::StdoutCapture capture;
+  for (int step = 0; step < 4; ++step) wizard.onNextPressed();
+
+  QTRY_COMPARE_WITH_TIMEOUT(wizard.state().silentSeconds, std::optional<int>(3), kPatienceMs);
+  QCOMPARE(wizard.state().writeHeaderText, kWriting);
+  QVERIFY(writeFile(go, "go"));
+  QTRY_VERIFY_WITH_TIMEOUT(wizard.state().uploadLog.endsWith(QStringLiteral("Writing | #")),
+                           kPatienceMs);
+  QCOMPARE(wizard.state().silentSeconds, std::nullopt);
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
+  settle();
+  QCOMPARE(wizard.state().writeHeaderText, kDone);
+  QCOMPARE(wizard.state().silentSeconds, std::nullopt);
+
+  // Two silences: the awaited one, and the second before the exit. Each
+  // counts 1, 2, 3, … (a slow machine may show one more) and ends unshown.
+  QList<QList<int>> silences{{}};
+  for (const std::optional<int>& seconds : shown.mid(1)) {
+    if (seconds) {
+      silences.last() << *seconds;
+    } else {
+      silences << QList<int>();
+    }
+  }
+  QCOMPARE(silences.takeLast(), QList<int>());
+  QCOMPARE(silences.size(), 2);
+  QVERIFY2(silences[0].size() >= 3, qPrintable(QString::number(silences[0].size())));
+  QVERIFY(!silences[1].isEmpty());
+  for (const QList<int>& counts : silences) {
+    for (qsizetype i = 0; i < counts.size(); ++i) QCOMPARE(counts[i], int(i) + 1);
+  }
+}
+
+void FlashingJobTest::stoppedUploader_data() {
+  QTest::addColumn<QByteArray>("script");
+  QTest::addColumn<int>("startTimeoutMs");  // 0: the product's timeout
+  // The log once the uploader runs; from then on the listings are these,
+  // and afterwards the port stays listed.
+  QTest::addColumn<QString>("running");
+  QTest::addColumn<QList<QStringList>>("listings");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("returnCode");
+  QTest::addColumn<QString>("header");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("next");
+  QTest::addColumn<int>("failedListings");
+
+  const QByteArray endless = "chunk Writing | \nchunk #\nhang\n";
+  const QString lost = QStringLiteral(
+      "デバイスとのUSB接続が失われました。戻るボタンを押下しはじめからやり直してください。");
+  const QString portGone =
+      QStringLiteral("\nNemora01のポート（/dev/ttyNEMORA0）が見つからなくなったため") +
+      QStringLiteral("書き込みツールを停止しました。");
+  QTest::newRow("the port goes during the write")
+      << endless << 0 << QStringLiteral("Writing | #") << QList<QStringList>{{}}
+      << QStringLiteral("Writing | #") + portGone << QString() << kFailed << lost << false << 0;
+  QTest::newRow("listings that fail are no lost port, one without the port is")
+      << endless << 0 << QStringLiteral("Writing | #")
+      << QList<QStringList>{kFailingListing,
+                            kFailingListing,
+                            {kPort},
+                            {QStringLiteral("/dev/ttyS0")}}
+      << QStringLiteral("Writing | #") + portGone << QString() << kFailed << lost << false << 2;
+  QTest::newRow("no Writing within the start timeout")
+      << QByteArray("chunk avrdude: Version 7.1\\n\nhang\n") << 2000
+      << QStringLiteral("avrdude: Version 7.1\n") << QList<QStringList>()
+      << QStringLiteral(
+             "avrdude: Version 7.1\n"
+             "\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
+      << QString() << kFailed
+      << QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。")
+      << false << 0;
+  QTest::newRow("Writing within the start timeout, then a slow write")
+      << QByteArray("chunk Writing | \nsleep 3000\nchunk #\nexit 0\n") << 2000
+      << QStringLiteral("Writing | ") << QList<QStringList>()
+      << QStringLiteral("Writing | #") + returnLine(0) << QStringLiteral("0") << kDone
+      << kDoneMessage << true << 0;
+}
+
+// However the job stops an uploader, it is gone before the job reports, and
+// the ports are no longer listed once the write has ended.
+void FlashingJobTest::stoppedUploader() {
+  if (!QFileInfo::exists(QStringLiteral("/proc/self"))) QSKIP("needs /proc to see the uploader");
+  QFETCH(QByteArray, script);
+  QFETCH(int, startTimeoutMs);
+  QFETCH(QString, running);
+  QFETCH(QList<QStringList>, listings);
+  QFETCH(QString, log);
+  QFETCH(QString, returnCode);
+  QFETCH(int, failedListings);
+
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  Wizard w(temp, true, nemora::FlashingJob::kWatchdogInterval);
+  if (startTimeoutMs > 0) w.work->startTimeout = std::chrono::milliseconds(startTimeoutMs);
+  w.controller->setPortPollInterval(50ms);
+  const QString uploaderDir = stageWorkingDirectory(temp, Staging::StagedUploader, *w.work);
+  QVERIFY(!uploaderDir.isEmpty());
+  QVERIFY(useScript(temp.filePath(QStringLiteral("script")), script,
+                    temp.filePath(QStringLiteral("record"))));
+  WizardController& wizard = *w.controller;
+  test_support::StdoutCapture capture;
+  for (int step = 0; step < 4; ++step) wizard.onNextPressed();
+  QTRY_VERIFY_WITH_TIMEOUT(wizard.state().uploadLog.startsWith(running), kPatienceMs);
+  const auto uploader = wizard.findChild<QProcess*>();
+  QVERIFY(uploader);
+  const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
+  QVERIFY(QFileInfo::exists(proc));
+  bool uploaderLeft = true;
+  connect(w.work->job, &nemora::UploadJob::finished, this,
+          [&] { uploaderLeft = QFileInfo::exists(proc); });
+  w.work->listings = listings;
+
+  QTRY_VERIFY_WITH_TIMEOUT(w.work->ended, kPatienceMs);
+  QVERIFY(!uploaderLeft);
+  settle();
+  QTRY_VERIFY(!w.work->job);
+  const int listingCalls = w.work->listingCalls;
+  QTest::qWait(200);
+  QCOMPARE(w.work->listingCalls, listingCalls);
+  const QStringList debugLines = capture.finish().debugLines();
+
+  const WizardState& state = wizard.state();
+  QCOMPARE(state.uploadLog, log);
+  QCOMPARE(state.uploadReturnCode ? QString::number(*state.uploadReturnCode) : QString(),
+           returnCode);
+  QTEST(state.writeHeaderText, "header");
+  QTEST(state.writeMessage, "message");
+  QTEST(state.nextEnabled, "next");
+  QVERIFY(state.backEnabled != state.nextEnabled);
+  QVERIFY(!wizard.writeShowsFailureView());
+  QCOMPARE(debugLines.count(QStringLiteral(
+               "The serial ports could not be listed while watching /dev/ttyNEMORA0: "
+               "the serial library failed")),
+           failedListings);
+  QCOMPARE(decryptedFilesIn(uploaderDir), QStringList());
 }
 
 QTEST_GUILESS_MAIN(FlashingJobTest)

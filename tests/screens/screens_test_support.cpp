@@ -26,6 +26,7 @@ namespace {
 class IdleJob : public UploadJob {
  public:
   void start() override {}
+  void deviceGone() override {}
 };
 
 // Answers from the FakeDevice: its version verdict, and its port lists in

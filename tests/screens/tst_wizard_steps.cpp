@@ -41,6 +41,7 @@ struct Setting {
   bool portAccessDenied = false;
   bool portBusy = false;
   bool noPort = false;
+  std::optional<int> silentSeconds = {};
 };
 
 // Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
@@ -110,6 +111,7 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.portAccessDenied = setting.portAccessDenied;
       s.portBusy = setting.portBusy;
       s.uploadHadNoPort = setting.noPort;
+      s.silentSeconds = setting.silentSeconds;
     });
     if (QTest::currentTestFailed()) return;
     QVERIFY(wizard()->currentPage() == wizard()->page(stepAt(setting.step)));
@@ -193,6 +195,19 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                                           .backEnabled = false}
                                << QStringList{"STEP\n5", "書き込み中", "", "詳細表示"} << "bn"
                                << "111110" << 0.5;
+    // The waiting line comes first, in the body's plain style.
+    QTest::newRow("4 writing, the uploader silent for 7 seconds")
+        << Setting{.step = 4,
+                   .writeHeader = "書き込み中",
+                   .writeMessage = "ファームウェアを書き込んでいます..",
+                   .ratio = 0.52,
+                   .nextEnabled = false,
+                   .backEnabled = false,
+                   .silentSeconds = 7}
+        << QStringList{"STEP\n5", "書き込み中", "Nemora01の応答を待っています…（7秒）",
+                       "ファームウェアを書き込んでいます..", "詳細表示"}
+        << "bn"
+        << "111110" << 0.52;
     QTest::newRow("4 success, return code 0")
         << Setting{.step = 4,
                    .returnCode = 0,
@@ -425,9 +440,11 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       }
     }
     QVERIFY(!body.isEmpty() || setting.step == 0);
+    // The waiting line stands above that first line.
+    const int boldLine = setting.silentSeconds ? 1 : 0;
     for (int i = 0; i < body.size(); ++i) {
       QCOMPARE(body[i]->font().pixelSize(), 24);
-      QCOMPARE(body[i]->font().bold(), i == 0 && setting.step >= 3);
+      QCOMPARE(body[i]->font().bold(), i == boldLine && setting.step >= 3);
     }
   }
 

@@ -10,6 +10,7 @@ namespace {
 class IdleJob : public nemora::UploadJob {
  public:
   void start() override {}
+  void deviceGone() override {}
 };
 
 class SerialWork : public nemora::WizardWork {

@@ -2,7 +2,8 @@
 // buttons, with a simulated Nemora01 whose cable it plugs in between steps 1
 // and 2. It saves a screenshot of every step, says whether the window and its
 // buttons lie inside the screen's work area and with what font the texts are
-// drawn, and prints what the write step showed. On success it presses
+// drawn, and prints what the write step showed, also while it waits for the
+// device (one such screen is captured). On success it presses
 // Finish, which ends this process with 0.
 //
 //   walkthrough [--stop-at-write | --retry | --updates N] [--keys] BUNDLE SCREENSHOT_DIR
@@ -86,6 +87,9 @@ const QString kNext = QStringLiteral("次へ");
 const QString kBack = QStringLiteral("戻る");
 const QString kFinish = QStringLiteral("終了");
 const QString kDetails = QStringLiteral("詳細表示");
+// The beginning of the line that the write step shows while the uploader
+// has said nothing for a while.
+const QString kWaitingLine = QStringLiteral("Nemora01の応答を待っています…");
 
 void say(const QString& line) {
   std::fputs(qPrintable(line + u'\n'), stdout);
@@ -221,10 +225,32 @@ std::optional<int> walkThroughWrite(const WizardDriver& wizard, const QDir& shot
     return code;  // the view controller, and the running write with it, goes when main returns
   }
 
-  // The write ends when one of the buttons becomes usable again.
+  // The write ends when one of the buttons becomes usable again. Meanwhile
+  // each appearance and each new count of the line that waits for the device
+  // is told, and the window is captured once with the line in it.
+  QString waiting;
+  bool captured = false;
+  QElapsedTimer sinceLook;
+  sinceLook.start();
   while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
     if (writing.elapsed() > 180000) return fail(QStringLiteral("the write never ended"));
     QTest::qWait(20);
+    if (sinceLook.elapsed() < 200) continue;
+    sinceLook.restart();
+    QString shown;
+    for (const QString& text : wizard.visibleTexts()) {
+      if (text.startsWith(kWaitingLine)) shown = text;
+    }
+    if (!shown.isEmpty() && shown != waiting) {
+      say(QStringLiteral("walkthrough: waiting line: ") + shown);
+    }
+    waiting = shown;
+    if (shown.isEmpty() || captured) continue;
+    // The line may go while the capture lets the window settle; then the
+    // next time it shows is captured.
+    const QString shot = shots.filePath(QStringLiteral("step4-waiting.png"));
+    captured = wizard.screenshot(shot) && wizard.shows(kWaitingLine);
+    if (captured) say(QStringLiteral("walkthrough: waiting line captured, ") + shot);
   }
   say(QStringLiteral("walkthrough: the write took %1 ms").arg(writing.elapsed()));
   say(QStringLiteral("walkthrough: Next %1, Back %2")

@@ -32,6 +32,13 @@ FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePor
   watchdog_.setSingleShot(true);
   watchdog_.setInterval(kWatchdogInterval);
   connect(&watchdog_, &QTimer::timeout, this, [this] { guarded([this] { watchdogExpired(); }); });
+  startTimeout_.setSingleShot(true);
+  startTimeout_.setInterval(kStartTimeout);
+  connect(&startTimeout_, &QTimer::timeout, this, [this] { guarded([this] { startTimedOut(); }); });
+  silenceTick_.setSingleShot(true);
+  // The seconds reported are whole ones: a coarse timer could fire early.
+  silenceTick_.setTimerType(Qt::PreciseTimer);
+  connect(&silenceTick_, &QTimer::timeout, this, [this] { guarded([this] { silenceTicked(); }); });
 }
 
 FlashingJob::~FlashingJob() {
@@ -43,6 +50,14 @@ FlashingJob::~FlashingJob() {
 
 void FlashingJob::setWatchdogInterval(std::chrono::milliseconds interval) {
   watchdog_.setInterval(interval);
+}
+
+void FlashingJob::setStartTimeout(std::chrono::milliseconds timeout) {
+  startTimeout_.setInterval(timeout);
+}
+
+void FlashingJob::setSilenceThreshold(std::chrono::milliseconds threshold) {
+  silenceThreshold_ = threshold;
 }
 
 void FlashingJob::start() {
@@ -65,9 +80,13 @@ void FlashingJob::start() {
 }
 
 void FlashingJob::decrypted(const QString& firmwarePath) {
+  if (goneWhileDecrypting_) {
+    finish({UploadOutcome::ConnectionLost, std::nullopt, UploaderStop::PortGone});
+    return;
+  }
   debugLine(QStringLiteral("Uploading firmware."));
   if (!devicePort_) {
-    finish({UploadOutcome::NoPort, std::nullopt});
+    finish({UploadOutcome::NoPort, std::nullopt, std::nullopt});
     return;
   }
   // The uploader runs in the folder of the decrypted firmware and is given
@@ -92,7 +111,7 @@ void FlashingJob::startUploader() {
   }
   if (!candidate) {
     process_.reset();
-    finish({UploadOutcome::NotStarted, std::nullopt});
+    finish({UploadOutcome::NotStarted, std::nullopt, std::nullopt});
     return;
   }
   const UploaderProgram& program = *candidate;
@@ -140,6 +159,8 @@ void FlashingJob::uploaderStarted() {
   if (stage_ != Stage::Starting) return;
   stage_ = Stage::Writing;
   watchdog_.start();
+  startTimeout_.start();
+  silenceBegins();
 }
 
 void FlashingJob::readChunk() {
@@ -147,24 +168,89 @@ void FlashingJob::readChunk() {
   const QByteArray chunk = process_->readAllStandardError();
   if (chunk.isEmpty()) return;
   watchdog_.start();
+  silenceBegins();
   const QString text = decoder_.decode(chunk);
   scanner_.feed(text);
+  const bool writing = text.contains(QStringLiteral("Writing"));
+  if (writing) startTimeout_.stop();
   emit logAppended(text);
   // Each check sees this chunk alone: many "#" in one chunk count once.
-  if (text.contains(QStringLiteral("Writing"))) emit progressed(UploadProgress::Writing);
+  if (writing) emit progressed(UploadProgress::Writing);
   if (text.contains(u'#')) emit progressed(UploadProgress::Mark);
+}
+
+void FlashingJob::silenceBegins() {
+  sinceOutput_.start();
+  reportedSilence_ = -1;
+  silenceTick_.start(silenceThreshold_);
+}
+
+void FlashingJob::silenceTicked() {
+  if (stage_ != Stage::Writing || timedOut_) return;
+  const qint64 silentMs = sinceOutput_.elapsed();
+  const qint64 thresholdMs = silenceThreshold_.count();
+  if (silentMs < thresholdMs) {
+    silenceTick_.start(std::chrono::milliseconds(thresholdMs - silentMs));
+    return;
+  }
+  const int seconds = static_cast<int>(silentMs / 1000);
+  if (seconds != reportedSilence_) {
+    reportedSilence_ = seconds;
+    emit silentFor(seconds);
+  }
+  // At the next whole second of silence.
+  silenceTick_.start(std::chrono::milliseconds(1000 - silentMs % 1000));
 }
 
 void FlashingJob::watchdogExpired() {
   if (stage_ != Stage::Writing) return;
   timedOut_ = true;
-  emit uploaderSilent();
+  startTimeout_.stop();
+  silenceTick_.stop();
   process_->kill();
+}
+
+void FlashingJob::startTimedOut() {
+  // A kill by the watchdog is already under way.
+  if (stage_ != Stage::Writing || timedOut_) return;
+  stopAndFinish({UploadOutcome::NotResponding, std::nullopt, UploaderStop::NeverBeganWriting});
+}
+
+void FlashingJob::deviceGone() {
+  switch (stage_) {
+    case Stage::Created:
+    case Stage::Ended:
+      return;
+    case Stage::Decrypting:
+      // The plain files are still being written; they are removed when the
+      // job ends, so it ends once they are there.
+      goneWhileDecrypting_ = true;
+      return;
+    case Stage::Starting:
+    case Stage::Writing:
+      break;
+  }
+  guarded([this] {
+    stopAndFinish({UploadOutcome::ConnectionLost, std::nullopt, UploaderStop::PortGone});
+  });
+}
+
+void FlashingJob::stopAndFinish(UploadResult result) {
+  const bool ran = process_ && stage_ == Stage::Writing;
+  stopUploader();
+  if (ran) {
+    // What the uploader printed before it was stopped belongs in the log;
+    // after a kill by the watchdog its output is no longer read.
+    QString rest = timedOut_ ? QString() : decoder_.decode(process_->readAllStandardError());
+    rest += decoder_.finish();
+    if (!rest.isEmpty()) emit logAppended(rest);
+  }
+  finish(result);
 }
 
 void FlashingJob::uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   if (stage_ != Stage::Writing) return;
-  watchdog_.stop();
+  stopTimers();
   const QString rest = decoder_.finish();
   if (!rest.isEmpty()) {
     scanner_.feed(rest);
@@ -173,11 +259,18 @@ void FlashingJob::uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus
   // A stopped or crashed uploader has no exit code of its own, and must never
   // read as a success.
   const int code = (timedOut_ || exitStatus == QProcess::CrashExit) ? -1 : exitCode;
-  finish({scanner_.outcome(code), code});
+  finish({scanner_.outcome(code), code,
+          timedOut_ ? std::optional(UploaderStop::Silent) : std::nullopt});
+}
+
+void FlashingJob::stopTimers() {
+  watchdog_.stop();
+  startTimeout_.stop();
+  silenceTick_.stop();
 }
 
 void FlashingJob::stopUploader() {
-  watchdog_.stop();
+  stopTimers();
   if (!process_) return;
   process_->disconnect(this);
   if (process_->state() != QProcess::NotRunning) {
@@ -189,7 +282,7 @@ void FlashingJob::stopUploader() {
 void FlashingJob::finish(UploadResult result) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
-  watchdog_.stop();
+  stopTimers();
   // Every way here comes after the uploader has exited, or when none ran.
   decrypted_.remove();
   emit finished(result);

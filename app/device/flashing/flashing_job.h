@@ -3,6 +3,7 @@
 // reports through the signals of UploadJob and changes no state itself.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -27,6 +28,13 @@ class FlashingJob : public UploadJob {
   // A device that vanishes mid-write leaves the uploader spinning without a
   // word; this long a silence on its error stream ends the write.
   static constexpr std::chrono::milliseconds kWatchdogInterval = std::chrono::seconds(30);
+  // A device that never answers keeps the uploader trying to get in sync
+  // for most of a minute. One that has not let it begin writing this long
+  // after its start will not.
+  static constexpr std::chrono::milliseconds kStartTimeout = std::chrono::seconds(20);
+  // This long a silence of the uploader is reported, and each second of it
+  // after, so that the user sees that the updater waits for the device.
+  static constexpr std::chrono::milliseconds kSilenceThreshold = std::chrono::seconds(5);
 
   // staged is what this pass's staging wrote: an uploader is started only
   // from a file that still holds it.
@@ -37,8 +45,11 @@ class FlashingJob : public UploadJob {
   ~FlashingJob() override;
 
   void setWatchdogInterval(std::chrono::milliseconds interval);
+  void setStartTimeout(std::chrono::milliseconds timeout);
+  void setSilenceThreshold(std::chrono::milliseconds threshold);
 
   void start() override;
+  void deviceGone() override;
 
  private:
   enum class Stage { Created, Decrypting, Starting, Writing, Ended };
@@ -51,7 +62,14 @@ class FlashingJob : public UploadJob {
   void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
   void processError(QProcess::ProcessError error);
   void watchdogExpired();
+  void silenceBegins();
+  void silenceTicked();
+  void startTimedOut();
+  // Stops the uploader, logs what it printed before, and finishes with
+  // result.
+  void stopAndFinish(UploadResult result);
   void stopUploader();
+  void stopTimers();
   void finish(UploadResult result);
   void fail(std::exception_ptr error);
   template <typename Action>
@@ -68,10 +86,17 @@ class FlashingJob : public UploadJob {
   qsizetype nextProgram_ = 0;
   QStringList arguments_;
   bool timedOut_ = false;
+  bool goneWhileDecrypting_ = false;
   std::unique_ptr<QProcess> process_;
   UploaderOutputDecoder decoder_;
   UploadLogScanner scanner_;
   QTimer watchdog_;
+  QTimer startTimeout_;
+  // Since the uploader's start or its last output.
+  QElapsedTimer sinceOutput_;
+  std::chrono::milliseconds silenceThreshold_ = kSilenceThreshold;
+  QTimer silenceTick_;
+  int reportedSilence_ = -1;
 };
 
 }  // namespace nemora
