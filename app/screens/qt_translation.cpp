@@ -11,8 +11,9 @@
 namespace nemora {
 
 QStringList qtTranslationFolders() {
-  QStringList folders{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  QStringList folders{
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
   folders.removeDuplicates();
   return folders;
 }

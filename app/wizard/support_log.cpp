@@ -16,9 +16,10 @@ QString isoTimeWithOffset(const QDateTime& now) {
   const int offset = now.offsetFromUtc();
   const int minutes = qAbs(offset) / 60;
   return now.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-         (offset < 0 ? u'-' : u'+') + QStringLiteral("%1:%2")
-                                          .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                                          .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+         (offset < 0 ? u'-' : u'+') +
+         QStringLiteral("%1:%2")
+             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 // The header and the message as one line; a message of two lines (a refused
@@ -37,9 +38,9 @@ QString supportLogHeader(const WizardState& state, const QDateTime& now) {
   const QList<std::pair<QString, QString>> lines{
       {QStringLiteral("Product"), texts::kProductName},
       {QStringLiteral("Version"), texts::kVersion},
-      {QStringLiteral("OS"), QStringLiteral("%1 (%2 %3)").arg(QSysInfo::prettyProductName(),
-                                                             QSysInfo::kernelType(),
-                                                             QSysInfo::kernelVersion())},
+      {QStringLiteral("OS"),
+       QStringLiteral("%1 (%2 %3)")
+           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion())},
       {QStringLiteral("Time"), isoTimeWithOffset(now)},
       {QStringLiteral("Port"), state.devicePort.value_or(QStringLiteral("(none found)"))},
       {QStringLiteral("Outcome"), outcomeLine(state)},

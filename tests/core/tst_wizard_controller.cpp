@@ -535,13 +535,16 @@ class WizardControllerTest : public QObject {
 
     using nemora::UploadOutcome;
     const std::optional<QString> port = QStringLiteral("/dev/ttyUSB0");
-    const QString done = QStringLiteral("avrdude: 384 bytes of flash written\n\n"
-                                        "avrdude done.  Thank you.\n\n");
+    const QString done = QStringLiteral(
+        "avrdude: 384 bytes of flash written\n\n"
+        "avrdude done.  Thank you.\n\n");
     // From a recorded log of a write that failed part-way (--fail-after 2):
     // avrdude thanks the user and exits with 0.
-    const QString partial = QStringLiteral(
-        "avrdude stk500_paged_write() error: protocol expects OK byte 0x10 but got 0x11\n"
-        " ***failed;\n ***failed;\n") + done;
+    const QString partial =
+        QStringLiteral(
+            "avrdude stk500_paged_write() error: protocol expects OK byte 0x10 but got 0x11\n"
+            " ***failed;\n ***failed;\n") +
+        done;
     const QString fixedFailure =
         QStringLiteral("書き込み失敗 / ファームウェアの書き込みに失敗しました。");
 
@@ -551,8 +554,7 @@ class WizardControllerTest : public QObject {
         << "Outcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。"
         << "Return code: 0" << done + "\nReturn Code:0";
     QTest::newRow("a write that failed part-way, exit code 0")
-        << port << partial << 0
-        << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0})
+        << port << partial << 0 << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0})
         << "Port: /dev/ttyUSB0"
         << "Outcome: ファームウェアの書き込みに失敗しました / "
            "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。"
@@ -563,21 +565,26 @@ class WizardControllerTest : public QObject {
         << "Port: /dev/ttyUSB0"
         << "Outcome: ファームウェアの書き込みに失敗しました / "
            "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。"
-        << "Return code: 0" << "avrdude: programmer is not responding\n\nReturn Code:0";
+        << "Return code: 0"
+        << "avrdude: programmer is not responding\n\nReturn Code:0";
     QTest::newRow("the fixed failure view, exit code 1")
         << port << QStringLiteral("avrdude: stk500_getsync() not in sync\n") << 0
         << std::optional(nemora::UploadResult{UploadOutcome::ExitedWithError, 1})
-        << "Port: /dev/ttyUSB0" << "Outcome: " + fixedFailure << "Return code: 1"
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: " + fixedFailure << "Return code: 1"
         << "avrdude: stk500_getsync() not in sync\n\nReturn Code:1";
     QTest::newRow("during the write")
         << port << QStringLiteral("Writing | ") << 2 << std::optional<nemora::UploadResult>()
-        << "Port: /dev/ttyUSB0" << "Outcome: 書き込み中 / ファームウェアを書き込んでいます..."
-        << "Return code: (none)" << "Writing | ";
-    QTest::newRow("no port")
-        << std::optional<QString>() << QString() << 0
-        << std::optional(nemora::UploadResult{UploadOutcome::NoPort, std::nullopt})
-        << "Port: (none found)" << "Outcome: " + fixedFailure << "Return code: (none)"
-        << "未実行: ポート指定がNullのため";
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: 書き込み中 / ファームウェアを書き込んでいます..."
+        << "Return code: (none)"
+        << "Writing | ";
+    QTest::newRow("no port") << std::optional<QString>() << QString() << 0
+                             << std::optional(
+                                    nemora::UploadResult{UploadOutcome::NoPort, std::nullopt})
+                             << "Port: (none found)"
+                             << "Outcome: " + fixedFailure << "Return code: (none)"
+                             << "未実行: ポート指定がNullのため";
   }
 
   void supportLogSaysWhatTheScreenSaid() {
@@ -601,19 +608,19 @@ class WizardControllerTest : public QObject {
     QVERIFY(w.work->job);
     if (!uploaderLog.isEmpty()) emit w.work->job->logAppended(uploaderLog);
     if (marks > 0) emit w.work->job->progressed(nemora::UploadProgress::Writing);
-    for (int mark = 0; mark < marks; ++mark) emit w.work->job->progressed(nemora::UploadProgress::Mark);
+    for (int mark = 0; mark < marks; ++mark)
+      emit w.work->job->progressed(nemora::UploadProgress::Mark);
     if (result) emit w.work->job->finished(*result);
 
     const QDateTime now(QDate(2026, 12, 17), QTime(9, 14, 3), Qt::OffsetFromUTC, 9 * 3600);
     const QString copied = nemora::supportLog(wizard.state(), now);
     const QStringList lines = copied.split(u'\n');
-    const QString os = QStringLiteral("OS: %1 (%2 %3)").arg(QSysInfo::prettyProductName(),
-                                                           QSysInfo::kernelType(),
-                                                           QSysInfo::kernelVersion());
-    QCOMPARE(lines.mid(0, 8),
-             (QStringList{"Product: Nemora01 Update App", "Version: 1.0.0", os,
-                          "Time: 2026-12-17T09:14:03+09:00", portLine, outcomeLine,
-                          returnCodeLine, ""}));
+    const QString os =
+        QStringLiteral("OS: %1 (%2 %3)")
+            .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+    QCOMPARE(lines.mid(0, 8), (QStringList{"Product: Nemora01 Update App", "Version: 1.0.0", os,
+                                           "Time: 2026-12-17T09:14:03+09:00", portLine, outcomeLine,
+                                           returnCodeLine, ""}));
     QCOMPARE(copied.section(u'\n', 8), log);
     QCOMPARE(nemora::supportLogHeader(wizard.state(), now) + u'\n' + log, copied);
   }
@@ -623,8 +630,8 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<QString>("time");
     const QDate date(2026, 12, 17);
     const QTime time(9, 14, 3);
-    QTest::newRow("east of UTC")
-        << QDateTime(date, time, Qt::OffsetFromUTC, 9 * 3600) << "2026-12-17T09:14:03+09:00";
+    QTest::newRow("east of UTC") << QDateTime(date, time, Qt::OffsetFromUTC, 9 * 3600)
+                                 << "2026-12-17T09:14:03+09:00";
     QTest::newRow("west of UTC, half an hour")
         << QDateTime(date, time, Qt::OffsetFromUTC, -(3 * 3600 + 1800))
         << "2026-12-17T09:14:03-03:30";
@@ -637,13 +644,14 @@ class WizardControllerTest : public QObject {
     QFETCH(QDateTime, now);
     QFETCH(QString, time);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const QString header =
-        now.isValid() ? nemora::supportLogHeader(WizardState(), now) : nemora::supportLogHeader(WizardState());
+    const QString header = now.isValid() ? nemora::supportLogHeader(WizardState(), now)
+                                         : nemora::supportLogHeader(WizardState());
     const QString line = header.section(u'\n', 3, 3);
     QVERIFY2(line.startsWith(QStringLiteral("Time: ")), qPrintable(header));
     const QString value = line.mid(6);
     if (!time.isEmpty()) QCOMPARE(value, time);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
                  .match(value)
                  .hasMatch(),
              qPrintable(value));
@@ -674,25 +682,28 @@ class WizardControllerTest : public QObject {
         "\nReturn Code:0");
     QTest::newRow("Windows: the header's LF and the uploader's CRLF and LF")
         << windowsLog << "\r\n"
-        << QStringLiteral("Product: Nemora01 Update App\r\n\r\n"
-                          "avrdude: Version 7.1\r\n"
-                          "         Using Port                    : COM5\r\n"
-                          "Writing | ##\r\n"
-                          "\r\n"
-                          "avrdude done.  Thank you.\r\n"
-                          "\r\nReturn Code:0");
-    QTest::newRow("Linux: the same log")
-        << windowsLog << "\n"
-        << QStringLiteral("Product: Nemora01 Update App\n\n"
-                          "avrdude: Version 7.1\n"
-                          "         Using Port                    : COM5\n"
-                          "Writing | ##\n"
-                          "\n"
-                          "avrdude done.  Thank you.\n"
-                          "\nReturn Code:0");
+        << QStringLiteral(
+               "Product: Nemora01 Update App\r\n\r\n"
+               "avrdude: Version 7.1\r\n"
+               "         Using Port                    : COM5\r\n"
+               "Writing | ##\r\n"
+               "\r\n"
+               "avrdude done.  Thank you.\r\n"
+               "\r\nReturn Code:0");
+    QTest::newRow("Linux: the same log") << windowsLog << "\n"
+                                         << QStringLiteral(
+                                                "Product: Nemora01 Update App\n\n"
+                                                "avrdude: Version 7.1\n"
+                                                "         Using Port                    : COM5\n"
+                                                "Writing | ##\n"
+                                                "\n"
+                                                "avrdude done.  Thank you.\n"
+                                                "\nReturn Code:0");
     QTest::newRow("a carriage return alone, and at the end")
-        << QStringLiteral("a\rb\r\r\nc\r") << "\r\n" << QStringLiteral("a\r\nb\r\n\r\nc\r\n");
-    QTest::newRow("no line break") << QStringLiteral("書き込み") << "\r\n" << QStringLiteral("書き込み");
+        << QStringLiteral("a\rb\r\r\nc\r") << "\r\n"
+        << QStringLiteral("a\r\nb\r\n\r\nc\r\n");
+    QTest::newRow("no line break") << QStringLiteral("書き込み") << "\r\n"
+                                   << QStringLiteral("書き込み");
   }
 
   void savedLogHasOneKindOfLineEnd() {

@@ -3,6 +3,7 @@
 // a log: monospaced, with Japanese glyphs. Its menu's save opens Qt's file
 // dialog, in Japanese, in the user's Documents folder, and a failed save
 // says why.
+#include <unistd.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <functional>
-#include <unistd.h>
 
 #include "application_font.h"
 #include "log_view.h"
@@ -211,8 +211,9 @@ class LogViewTest : public QObject {
   // the box had before.
   void logReadsAsALog() {
     const QString japanese = QStringLiteral("設定ファイル山田書き込み");
-    view_->sync(QStringLiteral("         Using Port                    : /dev/ttyUSB0\n"
-                               "avrdude: 設定ファイル /home/山田/avrdude.conf\n"));
+    view_->sync(
+        QStringLiteral("         Using Port                    : /dev/ttyUSB0\n"
+                       "avrdude: 設定ファイル /home/山田/avrdude.conf\n"));
     const QFont font = view_->font();
     QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
     QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
@@ -252,7 +253,9 @@ class LogViewTest : public QObject {
     QTest::addColumn<QString>("opensIn");    // below home
     QTest::newRow("Documents") << "Documents" << QString() << "Documents";
     QTest::newRow("a Japanese desktop's ドキュメント")
-        << "ドキュメント" << "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n" << "ドキュメント";
+        << "ドキュメント"
+        << "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n"
+        << "ドキュメント";
     QTest::newRow("no Documents folder: home") << QString() << QString() << QString();
   }
 
@@ -271,8 +274,8 @@ class LogViewTest : public QObject {
       dirs.write(userDirs.toUtf8());
     }
     ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
-    ScopedEnvironment configVariable("XDG_CONFIG_HOME",
-                                     QFile::encodeName(homeDir.filePath(QStringLiteral(".config"))));
+    ScopedEnvironment configVariable(
+        "XDG_CONFIG_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".config"))));
     view_->sync(QStringLiteral("avrdude done.  Thank you.\n"));
 
     QString folder, proposed;
@@ -290,8 +293,9 @@ class LogViewTest : public QObject {
     QCOMPARE(QFileInfo(proposed).absolutePath(), expected);
     QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("nemora01-update-log-")),
              qPrintable(proposed));
-    QCOMPARE(homeDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{".config"} + (documents.isEmpty() ? QStringList() : QStringList{documents}));
+    QCOMPARE(
+        homeDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{".config"} + (documents.isEmpty() ? QStringList() : QStringList{documents}));
   }
 
   // Qt's own file dialog, which Linux without a desktop's theme shows,
