@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <algorithm>
 
 namespace nemora {
 
@@ -20,7 +21,17 @@ QString monospacedFamily() {
   if (!family.isEmpty()) return family;
   QFont hinted(QStringLiteral("monospace"));
   hinted.setStyleHint(QFont::Monospace);
-  return fixedPitchFamily(hinted);
+  family = fixedPitchFamily(hinted);
+  if (!family.isEmpty()) return family;
+  // Wine without Windows' fonts has no Courier New, Qt's fixed font there,
+  // and matches both requests with a proportional serif font; an installed
+  // monospaced family (the Linux host's, through Wine) is better than that.
+  const QStringList installed = QFontDatabase::families(QFontDatabase::Latin);
+  const auto found = std::find_if(installed.begin(), installed.end(), [](const QString& name) {
+    return QFontDatabase::isFixedPitch(name) && QFontDatabase::isSmoothlyScalable(name) &&
+           !QFontDatabase::isPrivateFamily(name);
+  });
+  return found == installed.end() ? QString() : *found;
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ namespace {
 
 constexpr qsizetype kHeadLength = 64;
 
+// Windows gets Qt's own file dialog: it shows the folder that it opens in
+// and speaks Japanese (Qt's translation) on every Windows. Windows' own
+// dialog as Wine has it, where the Windows build is tested, shows an empty
+// pane with the desktop marked in its tree, though it saves into the folder
+// given. Elsewhere the desktop's own dialog is kept.
+#ifdef Q_OS_WIN
+const QFileDialog::Options kSaveDialogOptions = QFileDialog::DontUseNativeDialog;
+#else
+const QFileDialog::Options kSaveDialogOptions = {};
+#endif
+
 // Where the save dialog opens: the user's Documents folder, or the home
 // folder when there is none. Nothing is created.
 QString saveFolder() {
@@ -139,8 +150,9 @@ void LogView::saveLog() {
   const QByteArray bytes = withLineEndings(wholeLog(), systemLineEnding()).toUtf8();
   const QString name = texts::kSavedLogName.arg(
       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-  const QString path = QFileDialog::getSaveFileName(
-      this, texts::kSaveLogTitle, QDir(saveFolder()).filePath(name), texts::kSaveLogFilter);
+  const QString path =
+      QFileDialog::getSaveFileName(this, texts::kSaveLogTitle, QDir(saveFolder()).filePath(name),
+                                   texts::kSaveLogFilter, nullptr, kSaveDialogOptions);
   if (path.isEmpty()) return;
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
