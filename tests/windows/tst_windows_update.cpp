@@ -160,13 +160,12 @@ bool setTemporaryFolder(const QString& folder) {
   return server.startDetached();
 }
 
-// Opens the write step's log menu as a user does and returns where the log
-// box is, or nothing. A click on the window's empty header gives it the keys;
-// after the write, Next has the focus and Back is disabled: one step back is
-// the details switch, which shows the log box, the next control. A right
-// click in the box opens its menu: すべてコピー, then ファイルに保存…. The
-// screens with the box and with the menu are saved in shots.
-std::optional<QPoint> openLogMenu(const QRect& window, const QString& shots) {
+// Shows the write step's log box as a user does and returns where it is, or
+// nothing. A click on the window's empty header gives it the keys; after the
+// write, Next has the focus and Back is disabled: one step back is the
+// details switch, which shows the log box, the next control. The screen with
+// the box is saved in shots.
+std::optional<QPoint> showLogBox(const QRect& window, const QString& shots) {
   const QPoint header = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
   QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
                                 QString::number(header.y()), "click", "1"});
@@ -187,17 +186,23 @@ std::optional<QPoint> openLogMenu(const QRect& window, const QString& shots) {
       15000);
   screen.copy(window).save(shots + "/step4-details.png");
   if (box.height() <= 50) return std::nullopt;
-  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.center().x()),
-                                QString::number(box.center().y()), "click", "3"});
-  QTest::qWait(1000);
-  grabScreen().copy(window).save(shots + "/step4-log-menu.png");
   return box.center();
+}
+
+// A right click in the log box at box opens its menu: すべてコピー, then
+// ファイルに保存…. The screen with the menu is saved in shots as name.
+void openLogMenu(const QPoint& box, const QRect& window, const QString& shots,
+                 const QString& name) {
+  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.x()),
+                                QString::number(box.y()), "click", "3"});
+  QTest::qWait(1000);
+  grabScreen().copy(window).save(shots + "/" + name + ".png");
 }
 
 // Copies the write step's log from its menu and returns what another program
 // pastes.
-QString copiedLog(const QRect& window, const QString& shots) {
-  if (!openLogMenu(window, shots)) return {};
+QString copiedLog(const QPoint& box, const QRect& window, const QString& shots) {
+  openLogMenu(box, window, shots, QStringLiteral("step4-log-menu"));
   QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Return"});
   QTest::qWait(1000);
   wine::Session probe(QStringLiteral("update_clipboard"));
@@ -219,8 +224,9 @@ QString profileDocuments() {
 // Saves the write step's log from its menu, accepting the folder and name that
 // the file dialog proposes, and returns the saved file's path below documents,
 // or nothing. The dialog is saved in shots.
-QString savedLog(const QRect& window, const QString& shots, const QString& documents) {
-  if (!openLogMenu(window, shots)) return {};
+QString savedLog(const QPoint& box, const QRect& window, const QString& shots,
+                 const QString& documents) {
+  openLogMenu(box, window, shots, QStringLiteral("step4-log-menu-save"));
   QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Down", "Return"});
   QTest::qWait(2000);
   grabScreen().save(shots + "/step4-save-dialog.png");
@@ -624,7 +630,9 @@ void TestWindowsUpdate::update() {
     if (japaneseProfile) {
       // avrdude names its configuration file by its full path, in the
       // code page: the log shows the folder's name as the user wrote it.
-      const QString log = copiedLog(*window, shots_);
+      const auto box = showLogBox(*window, shots_);
+      QVERIFY2(box, "no log box after 詳細表示");
+      const QString log = copiedLog(*box, *window, shots_);
       QVERIFY2(log.contains(kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"),
                qPrintable("the copied log:\n" + log));
       QVERIFY2(!log.contains(QChar::ReplacementCharacter), qPrintable(log));
@@ -637,12 +645,14 @@ void TestWindowsUpdate::update() {
       // Saved as the dialog proposes: into the Documents folder of the
       // Windows profile, with Windows' line ends throughout.
       const QString documents = profileDocuments();
-      const QString path = savedLog(*window, shots_, documents);
+      const QString path = savedLog(*box, *window, shots_, documents);
       QVERIFY2(!path.isEmpty(), qPrintable("no saved log in " + documents));
       QFile file(path);
       QVERIFY(file.open(QIODevice::ReadOnly));
       const QByteArray bytes = file.readAll();
       file.close();
+      QFile::remove(shots_ + "/saved-log.txt");
+      QFile::copy(path, shots_ + "/saved-log.txt");
       QFile::remove(path);
       QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
       QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
