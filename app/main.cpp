@@ -10,6 +10,7 @@
 #include "exit_routine.h"
 #include "my_app.h"
 #include "product_work.h"
+#include "qt_translation.h"
 #include "run_lock.h"
 #include "running_copy.h"
 #include "tessel/app.h"
@@ -19,6 +20,9 @@
 namespace {
 
 void main() {
+  // Before any window: the file dialog and the message boxes that Qt labels
+  // itself speak the wizard's language.
+  nemora::installQtJapaneseTranslation(*qApp);
   nemora::EntryServices services;
   services.ensureInitialized = tessel::ensureInitialized;
   services.sendWindowRequest = [](const QString& method, const QVariant& arguments) {

@@ -31,6 +31,10 @@ set(NEMORA_SERIALPORT_DLL "" CACHE FILEPATH
     "serialport.dll that the Windows bundle carries instead of ours (serialport/); empty: ours")
 set(NEMORA_APP_ICON_PNG ${CMAKE_SOURCE_DIR}/host/windows/resources/app_icon.png
     CACHE FILEPATH "48x48 32-bit PNG that the host's icon stores unchanged")
+# Qt's own texts in Japanese, from Debian's qt6-translations-l10n (made for
+# Qt 6.4.2, as Qt for Windows is): the bundle carries qtbase_ja.qm.
+set(NEMORA_QT_TRANSLATIONS_DIR /usr/share/qt6/translations CACHE PATH
+    "Folder of Qt's translations whose qtbase_ja.qm the Windows bundle carries")
 _nemora_cached_build(NEMORA_QT_WINDOWS_PREFIX qt-windows "Qt for Windows")
 _nemora_cached_build(NEMORA_OPENSSL_WINDOWS_DIR openssl-windows "libcrypto for Windows")
 _nemora_cached_build(NEMORA_AVRDUDE_WINDOWS_DIR avrdude-windows "avrdude for Windows")
@@ -56,6 +60,7 @@ ExternalProject_Add(nemora_windows
     -DNEMORA_ICU_DATA_FILE=${NEMORA_DATA_DIR}/icudtl.dat
     -DNEMORA_LIBSERIALPORT_HEADER=${LIBSERIALPORT_INCLUDE_DIR}/libserialport.h
     -DNEMORA_APP_ICON_PNG=${NEMORA_APP_ICON_PNG}
+    -DNEMORA_QT_TRANSLATIONS_DIR=${NEMORA_QT_TRANSLATIONS_DIR}
   CMAKE_CACHE_ARGS
     # The product's keys: the Windows payloads are sealed with the same ones.
     -DNEMORA_PAYLOAD_PASS_PHRASE:STRING=${NEMORA_PAYLOAD_PASS_PHRASE}

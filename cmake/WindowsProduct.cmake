@@ -64,8 +64,8 @@ add_subdirectory(assets)
 add_subdirectory(serialport)
 
 # What the program needs beside it at run time: Qt and its windows platform
-# and style plug-ins, the mingw runtime that Qt and our DLLs share, libcrypto,
-# and serialport.dll.
+# and style plug-ins and Japanese texts, the mingw runtime that Qt and our DLLs
+# share, libcrypto, and serialport.dll.
 set(_runtime_files
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Core.dll
   ${NEMORA_QT_WINDOWS_PREFIX}/bin/Qt6Gui.dll
@@ -102,6 +102,19 @@ foreach(_plugin platforms/qwindows.dll styles/qwindowsvistastyle.dll)
                      DEPENDS ${NEMORA_QT_WINDOWS_PREFIX}/plugins/${_plugin})
   list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/${_plugin})
 endforeach()
+# Qt's Japanese texts in a translations folder beside Qt's DLLs: where the
+# program looks first, beside itself, and where Qt for Windows, relocatable
+# and next to the program, has its own translations folder too.
+set(_qt_japanese ${NEMORA_QT_TRANSLATIONS_DIR}/qtbase_ja.qm)
+if(NOT EXISTS ${_qt_japanese})
+  message(FATAL_ERROR "${_qt_japanese} does not exist: install Debian's qt6-translations-l10n "
+                      "(scripts/setup lists it) or set NEMORA_QT_TRANSLATIONS_DIR")
+endif()
+add_custom_command(OUTPUT ${NEMORA_BUNDLE_DIR}/translations/qtbase_ja.qm
+                   COMMAND ${CMAKE_COMMAND} -E copy ${_qt_japanese}
+                           ${NEMORA_BUNDLE_DIR}/translations/qtbase_ja.qm
+                   DEPENDS ${_qt_japanese})
+list(APPEND _runtime_outputs ${NEMORA_BUNDLE_DIR}/translations/qtbase_ja.qm)
 add_custom_command(OUTPUT ${NEMORA_DATA_DIR}/icudtl.dat
                    COMMAND ${CMAKE_COMMAND} -E copy ${NEMORA_ICU_DATA_FILE} ${NEMORA_DATA_DIR}/icudtl.dat
                    DEPENDS ${NEMORA_ICU_DATA_FILE})

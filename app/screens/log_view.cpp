@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "line_endings.h"
+#include "log_font.h"
 #include "wizard_texts.h"
 
 namespace nemora {
@@ -22,6 +25,25 @@ namespace nemora {
 namespace {
 
 constexpr qsizetype kHeadLength = 64;
+
+// Windows gets Qt's own file dialog: it shows the folder that it opens in
+// and speaks Japanese (Qt's translation) on every Windows. Windows' own
+// dialog as Wine has it, where the Windows build is tested, shows an empty
+// pane with the desktop marked in its tree, though it saves into the folder
+// given. Elsewhere the desktop's own dialog is kept.
+#ifdef Q_OS_WIN
+const QFileDialog::Options kSaveDialogOptions = QFileDialog::DontUseNativeDialog;
+#else
+const QFileDialog::Options kSaveDialogOptions = {};
+#endif
+
+// Where the save dialog opens: the user's Documents folder, or the home
+// folder when there is none. Nothing is created.
+QString saveFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
 
 }  // namespace
 
@@ -33,6 +55,7 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setFont(logFont(font()));
 
   QScrollBar* bar = verticalScrollBar();
   connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
@@ -113,7 +136,8 @@ void LogView::keyPressEvent(QKeyEvent* event) {
 
 void LogView::openMenu(const QPoint& globalPosition) {
   QMenu menu(this);
-  const bool empty = wholeLog().isEmpty();
+  // The source adds its lines to any log; what counts is whether there is one.
+  const bool empty = document()->isEmpty();
   menu.addAction(texts::kCopyLog, this, &LogView::copyLog)->setEnabled(!empty);
   menu.addAction(texts::kSaveLog, this, &LogView::saveLog)->setEnabled(!empty);
   menu.exec(globalPosition);
@@ -123,18 +147,20 @@ void LogView::copyLog() { QGuiApplication::clipboard()->setText(wholeLog()); }
 
 void LogView::saveLog() {
   // Taken now: the log can still grow while the user picks the file.
-  const QByteArray bytes = wholeLog().toUtf8();
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
+  const QByteArray bytes = withLineEndings(wholeLog(), systemLineEnding()).toUtf8();
   const QString name = texts::kSavedLogName.arg(
       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-  const QString path = QFileDialog::getSaveFileName(
-      this, texts::kSaveLogTitle, QDir(folder).filePath(name), texts::kSaveLogFilter);
+  const QString path =
+      QFileDialog::getSaveFileName(this, texts::kSaveLogTitle, QDir(saveFolder()).filePath(name),
+                                   texts::kSaveLogFilter, nullptr, kSaveDialogOptions);
   if (path.isEmpty()) return;
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
   QMessageBox failed(QMessageBox::Warning, texts::kSaveLogTitle, texts::kSaveLogFailed,
                      QMessageBox::NoButton, this);
+  // The system's reason, so that the user can tell a full disk from a
+  // folder that they may not write to.
+  failed.setInformativeText(file.errorString());
   failed.addButton(texts::kOk, QMessageBox::AcceptRole);
   failed.exec();
 }

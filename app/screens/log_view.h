@@ -17,8 +17,10 @@ class LogView : public QPlainTextEdit {
   // what is shown (it was cleared for a new write) is shown afresh.
   void sync(const QString& log);
 
-  // Where the menu's copy and save take the whole log from. The shown text
-  // has its line ends normalised, so the wizard passes the log itself.
+  // Where the menu's copy and save take the whole log from: the wizard
+  // passes the log itself (the shown text has its line ends normalised)
+  // after the lines for support. Copy hands it out as it is; save writes it
+  // with the system's line ends.
   void setLogSource(std::function<QString()> source) { logSource_ = std::move(source); }
 
   // How many characters of the log are shown.

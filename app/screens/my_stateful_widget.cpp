@@ -19,11 +19,13 @@
 #include "step_bar.h"
 #include "step_header.h"
 #include "step_page.h"
+#include "support_log.h"
 #include "text_label.h"
 #include "theme.h"
 #include "unsupported_version_dialog.h"
 #include "wizard_button.h"
 #include "wizard_texts.h"
+#include "write_step_texts.h"
 
 namespace nemora {
 
@@ -163,7 +165,9 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     connect(switch_, &DetailsSwitch::clicked, controller_, &WizardController::onDetailsSwitched);
 
     logBox_ = new LogBox(parent);
-    logBox_->view()->setLogSource([this] { return controller_->state().uploadLog; });
+    // What the menu copies and saves: the log with the lines that a support
+    // desk needs first.
+    logBox_->view()->setLogSource([this] { return supportLog(controller_->state()); });
     page->body()->addWidget(logBox_, 0, Qt::AlignHCenter);
     page->finishBody();
   }
@@ -231,8 +235,8 @@ void MyStatefulWidget::redraw() {
   page(Step::Connection)->setHeader(ratio, texts::kStepTitles[2]);
   page(Step::Detection)
       ->setHeader(ratio, deviceFound ? texts::kFoundHeader : texts::kNotFoundHeader);
-  page(Step::Writing)
-      ->setHeader(ratio, writeFailed ? texts::kWriteFailedHeader : s.writeHeaderText);
+  const WriteStepTexts writeTexts = writeStepTexts(s);
+  page(Step::Writing)->setHeader(ratio, writeTexts.header);
   page(Step::Done)->setHeader(ratio, texts::kDoneHeader);
 
   introduction_->setText(texts::kIntroduction + kFirmwareFileName);
@@ -241,7 +245,7 @@ void MyStatefulWidget::redraw() {
   detectionRetry_->setVisible(!deviceFound);
   if (s.silentSeconds) writeWaiting_->setTextIfChanged(texts::waitingForDevice(*s.silentSeconds));
   writeWaiting_->setVisible(s.silentSeconds.has_value());
-  writeMessage_->setTextIfChanged(writeFailed ? texts::kWriteFailedMessage : s.writeMessage);
+  writeMessage_->setTextIfChanged(writeTexts.message);
   writeFailedText_->setVisible(writeFailed);
   const std::optional<QString>& group = s.missingSerialPortGroup;
   if (group) {

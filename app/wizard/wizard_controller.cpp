@@ -6,6 +6,7 @@
 #include "port_detection.h"
 #include "private_directory.h"
 #include "wizard_texts.h"
+#include "write_step_texts.h"
 
 namespace nemora {
 
@@ -131,7 +132,7 @@ bool WizardController::uploaderExitedWithError() const {
 }
 
 bool WizardController::writeShowsFailureView() const {
-  return uploaderExitedWithError() || state_.uploadHadNoPort;
+  return nemora::writeShowsFailureView(state_);
 }
 
 void WizardController::onNextPressed() {

@@ -187,7 +187,11 @@ inline const QString kNext = QStringLiteral("次へ");
 inline const QString kBack = QStringLiteral("戻る");
 inline const QString kFinish = QStringLiteral("終了");
 
-inline const QString kAppTitle = QStringLiteral("Nemora01 Update App ver.1.0.0");
+// The product's name, and the version that the build gives it (the CMake
+// project's version).
+inline const QString kProductName = QStringLiteral("Nemora01 Update App");
+inline const QString kVersion = QStringLiteral(NEMORA_VERSION);
+inline const QString kAppTitle = kProductName + QStringLiteral(" ver.") + kVersion;
 
 // Pictures: asset key and what the picture shows, for assistive technology.
 struct Picture {

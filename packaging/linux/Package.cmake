@@ -119,10 +119,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NEMORA_PACKAGE_WEBSITE}")
 # libelf, libreadline, hidapi) end up in Depends with those of the updater.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries do not name: libserialport and libcrypto are opened at run
-# time, and Qt finds its X11 platform plug-in at run time (libqt6gui6 only
-# recommends it). No font package: the delivered folder carries the Japanese
-# font of the screens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libserialport0, libssl3, qt6-qpa-plugins")
+# time, Qt finds its X11 platform plug-in at run time (libqt6gui6 only
+# recommends it), and the program loads Qt's Japanese texts (qtbase_ja.qm)
+# from Qt's translations folder. No font package: the delivered folder
+# carries the Japanese font of the screens.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libserialport0, libssl3, qt6-qpa-plugins, qt6-translations-l10n")
 # The build leaves symbols in, and CPACK_STRIP_FILES strips only what
 # install(TARGETS) installs, not the delivered folder: the staged files are
 # stripped (and their permissions made Debian's) before they are packed.

@@ -1,13 +1,18 @@
+#include <QDateTime>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "line_endings.h"
 #include "private_directory.h"
 #include "stdout_capture.h"
+#include "support_log.h"
 #include "wizard_controller.h"
 
 using nemora::StagingRecord;
@@ -138,6 +143,7 @@ WizardState busyState(int step) {
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<nemora::UploadResult>)
 
 class WizardControllerTest : public QObject {
   Q_OBJECT
@@ -652,6 +658,196 @@ class WizardControllerTest : public QObject {
     const qsizetype listedAtTheEnd = listed();
     QTest::qWait(50);
     QCOMPARE(listed(), listedAtTheEnd);
+  // The lines before the copied or saved log say what the screen said, for
+  // each way a write ends and while it runs.
+  void supportLogSaysWhatTheScreenSaid_data() {
+    QTest::addColumn<std::optional<QString>>("port");
+    QTest::addColumn<QString>("uploaderLog");
+    QTest::addColumn<int>("marks");
+    // None: the write still runs.
+    QTest::addColumn<std::optional<nemora::UploadResult>>("result");
+    QTest::addColumn<QString>("portLine");
+    QTest::addColumn<QString>("outcomeLine");
+    QTest::addColumn<QString>("returnCodeLine");
+    QTest::addColumn<QString>("log");
+
+    using nemora::UploadOutcome;
+    const std::optional<QString> port = QStringLiteral("/dev/ttyUSB0");
+    const QString done = QStringLiteral(
+        "avrdude: 384 bytes of flash written\n\n"
+        "avrdude done.  Thank you.\n\n");
+    // From a recorded log of a write that failed part-way (--fail-after 2):
+    // avrdude thanks the user and exits with 0.
+    const QString partial =
+        QStringLiteral(
+            "avrdude stk500_paged_write() error: protocol expects OK byte 0x10 but got 0x11\n"
+            " ***failed;\n ***failed;\n") +
+        done;
+    const QString fixedFailure =
+        QStringLiteral("書き込み失敗 / ファームウェアの書き込みに失敗しました。");
+
+    QTest::newRow("success")
+        << port << done << 0 << std::optional(nemora::UploadResult{UploadOutcome::Succeeded, 0})
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。"
+        << "Return code: 0" << done + "\nReturn Code:0";
+    QTest::newRow("a write that failed part-way, exit code 0")
+        << port << partial << 0 << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0})
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: ファームウェアの書き込みに失敗しました / "
+           "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。"
+        << "Return code: 0" << partial + "\nReturn Code:0";
+    QTest::newRow("a device that does not respond, exit code 0")
+        << port << QStringLiteral("avrdude: programmer is not responding\n") << 0
+        << std::optional(nemora::UploadResult{UploadOutcome::NotResponding, 0})
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: ファームウェアの書き込みに失敗しました / "
+           "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。"
+        << "Return code: 0"
+        << "avrdude: programmer is not responding\n\nReturn Code:0";
+    QTest::newRow("the fixed failure view, exit code 1")
+        << port << QStringLiteral("avrdude: stk500_getsync() not in sync\n") << 0
+        << std::optional(nemora::UploadResult{UploadOutcome::ExitedWithError, 1})
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: " + fixedFailure << "Return code: 1"
+        << "avrdude: stk500_getsync() not in sync\n\nReturn Code:1";
+    QTest::newRow("during the write")
+        << port << QStringLiteral("Writing | ") << 2 << std::optional<nemora::UploadResult>()
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: 書き込み中 / ファームウェアを書き込んでいます..."
+        << "Return code: (none)"
+        << "Writing | ";
+    QTest::newRow("no port") << std::optional<QString>() << QString() << 0
+                             << std::optional(
+                                    nemora::UploadResult{UploadOutcome::NoPort, std::nullopt})
+                             << "Port: (none found)"
+                             << "Outcome: " + fixedFailure << "Return code: (none)"
+                             << "未実行: ポート指定がNullのため";
+  }
+
+  void supportLogSaysWhatTheScreenSaid() {
+    QFETCH(std::optional<QString>, port);
+    QFETCH(QString, uploaderLog);
+    QFETCH(int, marks);
+    QFETCH(std::optional<nemora::UploadResult>, result);
+    QFETCH(QString, portLine);
+    QFETCH(QString, outcomeLine);
+    QFETCH(QString, returnCodeLine);
+    QFETCH(QString, log);
+
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([&port](WizardState& s) {
+      s = busyState(3);
+      s.devicePort = port;
+    });
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QVERIFY(w.work->job);
+    if (!uploaderLog.isEmpty()) emit w.work->job->logAppended(uploaderLog);
+    if (marks > 0) emit w.work->job->progressed(nemora::UploadProgress::Writing);
+    for (int mark = 0; mark < marks; ++mark)
+      emit w.work->job->progressed(nemora::UploadProgress::Mark);
+    if (result) emit w.work->job->finished(*result);
+
+    const QDateTime now(QDate(2026, 12, 17), QTime(9, 14, 3), Qt::OffsetFromUTC, 9 * 3600);
+    const QString copied = nemora::supportLog(wizard.state(), now);
+    const QStringList lines = copied.split(u'\n');
+    const QString os =
+        QStringLiteral("OS: %1 (%2 %3)")
+            .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion());
+    QCOMPARE(lines.mid(0, 8), (QStringList{"Product: Nemora01 Update App", "Version: 1.0.0", os,
+                                           "Time: 2026-12-17T09:14:03+09:00", portLine, outcomeLine,
+                                           returnCodeLine, ""}));
+    QCOMPARE(copied.section(u'\n', 8), log);
+    QCOMPARE(nemora::supportLogHeader(wizard.state(), now) + u'\n' + log, copied);
+  }
+
+  void supportLogTimeHasItsOffset_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("time");
+    const QDate date(2026, 12, 17);
+    const QTime time(9, 14, 3);
+    QTest::newRow("east of UTC") << QDateTime(date, time, Qt::OffsetFromUTC, 9 * 3600)
+                                 << "2026-12-17T09:14:03+09:00";
+    QTest::newRow("west of UTC, half an hour")
+        << QDateTime(date, time, Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+        << "2026-12-17T09:14:03-03:30";
+    QTest::newRow("UTC") << QDateTime(date, time, Qt::UTC) << "2026-12-17T09:14:03+00:00";
+    // The clock of the machine, as the menu takes it.
+    QTest::newRow("local time") << QDateTime() << QString();
+  }
+
+  void supportLogTimeHasItsOffset() {
+    QFETCH(QDateTime, now);
+    QFETCH(QString, time);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QString header = now.isValid() ? nemora::supportLogHeader(WizardState(), now)
+                                         : nemora::supportLogHeader(WizardState());
+    const QString line = header.section(u'\n', 3, 3);
+    QVERIFY2(line.startsWith(QStringLiteral("Time: ")), qPrintable(header));
+    const QString value = line.mid(6);
+    if (!time.isEmpty()) QCOMPARE(value, time);
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"))
+                 .match(value)
+                 .hasMatch(),
+             qPrintable(value));
+    const QDateTime parsed = QDateTime::fromString(value, Qt::ISODate);
+    QVERIFY(parsed.isValid());
+    if (now.isValid()) {
+      QCOMPARE(parsed, now);
+      QCOMPARE(parsed.offsetFromUtc(), now.offsetFromUtc());
+    } else {
+      QVERIFY(parsed >= before && parsed <= QDateTime::currentDateTime().addSecs(1));
+      QCOMPARE(parsed.offsetFromUtc(), QDateTime::currentDateTime().offsetFromUtc());
+    }
+  }
+
+  // A saved log has one kind of line end, the system's: avrdude on Windows
+  // ends its lines with "\r\n", and some with "\n" alone.
+  void savedLogHasOneKindOfLineEnd_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lineEnding");
+    QTest::addColumn<QString>("saved");
+    const QString windowsLog = QStringLiteral(
+        "Product: Nemora01 Update App\n\n"
+        "avrdude: Version 7.1\r\n"
+        "         Using Port                    : COM5\r\n"
+        "Writing | ##\n"
+        "\r\n"
+        "avrdude done.  Thank you.\r\n"
+        "\nReturn Code:0");
+    QTest::newRow("Windows: the header's LF and the uploader's CRLF and LF")
+        << windowsLog << "\r\n"
+        << QStringLiteral(
+               "Product: Nemora01 Update App\r\n\r\n"
+               "avrdude: Version 7.1\r\n"
+               "         Using Port                    : COM5\r\n"
+               "Writing | ##\r\n"
+               "\r\n"
+               "avrdude done.  Thank you.\r\n"
+               "\r\nReturn Code:0");
+    QTest::newRow("Linux: the same log") << windowsLog << "\n"
+                                         << QStringLiteral(
+                                                "Product: Nemora01 Update App\n\n"
+                                                "avrdude: Version 7.1\n"
+                                                "         Using Port                    : COM5\n"
+                                                "Writing | ##\n"
+                                                "\n"
+                                                "avrdude done.  Thank you.\n"
+                                                "\nReturn Code:0");
+    QTest::newRow("a carriage return alone, and at the end")
+        << QStringLiteral("a\rb\r\r\nc\r") << "\r\n"
+        << QStringLiteral("a\r\nb\r\n\r\nc\r\n");
+    QTest::newRow("no line break") << QStringLiteral("書き込み") << "\r\n"
+                                   << QStringLiteral("書き込み");
+  }
+
+  void savedLogHasOneKindOfLineEnd() {
+    QFETCH(QString, text);
+    QFETCH(QString, lineEnding);
+    QTEST(nemora::withLineEndings(text, lineEnding), "saved");
   }
 
   void stepTitlesCannotBeTapped() {

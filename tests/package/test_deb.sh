@@ -139,6 +139,12 @@ xcb_plugin_in_depends() {
   [ -n "$owner" ] && grep -qx "$owner" "$work/depends"
 }
 check "Depends covers Qt's X11 platform plug-in" xcb_plugin_in_depends
+japanese_qt_texts_in_depends() {
+  local owner
+  owner=$(dpkg-query -S '*/qt6/translations/qtbase_ja.qm' | head -1 | cut -d: -f1)
+  [ -n "$owner" ] && grep -qx "$owner" "$work/depends"
+}
+check "Depends covers Qt's Japanese texts, loaded at run time" japanese_qt_texts_in_depends
 # No font package in Depends: the delivered folder carries the Japanese font
 # of the screens, with the licence that must go along with it.
 fonts=$unpacked/opt/$name/data/tessel_assets/assets/fonts

@@ -1,11 +1,35 @@
 // The log box follows a growing log by appending, stays at the end unless the
-// user has scrolled up, and never disturbs the user's selection.
+// user has scrolled up, and never disturbs the user's selection. It reads as
+// a log: monospaced, with Japanese glyphs. Its menu's save opens Qt's file
+// dialog, in Japanese, in the user's Documents folder, and a failed save
+// says why.
+#include <unistd.h>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRawFont>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <functional>
 
+#include "application_font.h"
 #include "log_view.h"
+#include "qt_translation.h"
 #include "screens_test_support.h"
+#include "wizard_texts.h"
 
 using namespace nemora;
 using namespace nemora::test;
@@ -20,6 +44,49 @@ QString uploaderLines(int from, int count) {
   return text;
 }
 
+// Picks ファイルに保存… from the view's menu (opened by Shift+F10) and hands
+// each dialog that then opens to answer, which must close it.
+void saveThroughMenu(LogView* view, const std::function<void(QDialog*)>& answer) {
+  QTimer menuDriver, dialogDriver;
+  menuDriver.setInterval(20);
+  dialogDriver.setInterval(20);
+  QList<QPointer<QDialog>> answered;
+  QObject::connect(&menuDriver, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    menuDriver.stop();
+    for (QAction* item : menu->actions()) {
+      if (item->text() == nemora::texts::kSaveLog) menu->setActiveAction(item);
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QObject::connect(&dialogDriver, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || answered.contains(dialog) || !dialog->isVisible()) return;
+    answered << dialog;
+    answer(dialog);
+  });
+  menuDriver.start();
+  dialogDriver.start();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnvironment() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
 }  // namespace
 
 class LogViewTest : public QObject {
@@ -29,7 +96,12 @@ class LogViewTest : public QObject {
   std::unique_ptr<LogView> view_;
 
  private slots:
-  void initTestCase() { useApplicationFont(); }
+  void initTestCase() {
+    // As the program does at start, before any window.
+    QCOMPARE(installQtJapaneseTranslation(*qApp),
+             QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath("qtbase_ja.qm"));
+    useApplicationFont();
+  }
 
   void init() {
     view_ = std::make_unique<LogView>();
@@ -131,6 +203,175 @@ class LogViewTest : public QObject {
     QCOMPARE(view_->textCursor().anchor(), anchor);
     QCOMPARE(view_->textCursor().position(), position);
     QCOMPARE(view_->textCursor().selectedText(), selected);
+  }
+
+  // avrdude's tables keep their columns, and the Japanese of a path or a
+  // system message has its glyphs, from the bundled font where the
+  // monospaced one has none. The size stays the application font's, which
+  // the box had before.
+  void logReadsAsALog() {
+    const QString japanese = QStringLiteral("設定ファイル山田書き込み");
+    view_->sync(
+        QStringLiteral("         Using Port                    : /dev/ttyUSB0\n"
+                       "avrdude: 設定ファイル /home/山田/avrdude.conf\n"));
+    const QFont font = view_->font();
+    QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+    QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
+
+    const QFontMetricsF metrics(font);
+    const QString latin = QStringLiteral("iWm0 .#|:_");
+    for (const QChar c : latin) {
+      QVERIFY2(metrics.horizontalAdvance(c) == metrics.horizontalAdvance(u'W'),
+               qPrintable(QStringLiteral("'%1' is %2 wide, W %3")
+                              .arg(c)
+                              .arg(metrics.horizontalAdvance(c))
+                              .arg(metrics.horizontalAdvance(u'W'))));
+    }
+
+    int missing = 0;
+    for (const QChar c : view_->toPlainText()) missing += !c.isSpace() && !metrics.inFont(c);
+    QCOMPARE(missing, 0);
+    // Drawn from the bundled font, not a box: no glyph is the "missing" one.
+    QTextLayout layout(japanese, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun& run : runs) {
+      QCOMPARE(run.rawFont().familyName(), kApplicationFontFamily);
+      QVERIFY(!run.glyphIndexes().contains(0));
+    }
+  }
+
+  // The dialog opens in the Documents folder (under whatever name the
+  // desktop gives it), or in the home folder when there is none; it never
+  // makes one.
+  void saveDialogOpensInDocuments_data() {
+    QTest::addColumn<QString>("documents");  // below home; empty: none
+    QTest::addColumn<QString>("userDirs");   // the desktop's user-dirs.dirs; empty: none
+    QTest::addColumn<QString>("opensIn");    // below home
+    QTest::newRow("Documents") << "Documents" << QString() << "Documents";
+    QTest::newRow("a Japanese desktop's ドキュメント")
+        << "ドキュメント"
+        << "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n"
+        << "ドキュメント";
+    QTest::newRow("no Documents folder: home") << QString() << QString() << QString();
+  }
+
+  void saveDialogOpensInDocuments() {
+    QFETCH(QString, documents);
+    QFETCH(QString, userDirs);
+    QFETCH(QString, opensIn);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir homeDir(home.path());
+    QVERIFY(homeDir.mkpath(QStringLiteral(".config")));
+    if (!documents.isEmpty()) QVERIFY(homeDir.mkpath(documents));
+    if (!userDirs.isEmpty()) {
+      QFile dirs(homeDir.filePath(QStringLiteral(".config/user-dirs.dirs")));
+      QVERIFY(dirs.open(QIODevice::WriteOnly));
+      dirs.write(userDirs.toUtf8());
+    }
+    ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
+    ScopedEnvironment configVariable(
+        "XDG_CONFIG_HOME", QFile::encodeName(homeDir.filePath(QStringLiteral(".config"))));
+    view_->sync(QStringLiteral("avrdude done.  Thank you.\n"));
+
+    QString folder, proposed;
+    saveThroughMenu(view_.get(), [&](QDialog* dialog) {
+      auto* chooser = qobject_cast<QFileDialog*>(dialog);
+      if (chooser) {
+        folder = chooser->directory().absolutePath();
+        proposed = chooser->selectedFiles().value(0);
+      }
+      dialog->reject();
+    });
+    QTRY_VERIFY(!folder.isEmpty());
+    const QString expected = opensIn.isEmpty() ? home.path() : homeDir.filePath(opensIn);
+    QCOMPARE(folder, expected);
+    QCOMPARE(QFileInfo(proposed).absolutePath(), expected);
+    QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("nemora01-update-log-")),
+             qPrintable(proposed));
+    QCOMPARE(
+        homeDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{".config"} + (documents.isEmpty() ? QStringList() : QStringList{documents}));
+  }
+
+  // Qt's own file dialog, which Linux without a desktop's theme shows,
+  // speaks Japanese as the wizard does.
+  void fileDialogSpeaksJapanese() {
+    view_->sync(QStringLiteral("avrdude done.  Thank you.\n"));
+    QString accept, reject, fileNameLabel;
+    QImage shot;
+    saveThroughMenu(view_.get(), [&](QDialog* dialog) {
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>()) {
+        const auto role = buttons->buttonRole(button);
+        if (role == QDialogButtonBox::AcceptRole) accept = button->text();
+        if (role == QDialogButtonBox::RejectRole) reject = button->text();
+      }
+      if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) {
+        fileNameLabel = label->text();
+      }
+      shot = dialog->grab().toImage();
+      dialog->reject();
+    });
+    QTRY_VERIFY(!shot.isNull());
+    QCOMPARE(accept, QStringLiteral("保存(&S)"));
+    QCOMPARE(reject, QStringLiteral("キャンセル"));
+    QCOMPARE(fileNameLabel, QStringLiteral("ファイル名(&N):"));
+    const QString shots = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+      QDir().mkpath(shots);
+      QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("save-log-dialog.png"))));
+    }
+  }
+
+  // A save that fails says so, and under it the system's reason.
+  void failedSaveSaysWhy_data() {
+    QTest::addColumn<QString>("folder");  // empty: a new folder without write permission
+    QTest::newRow("a folder without write permission") << QString();
+    QTest::newRow("a folder of the system's that no one writes to") << "/proc";
+  }
+
+  void failedSaveSaysWhy() {
+    QFETCH(QString, folder);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    if (folder.isEmpty()) {
+      if (geteuid() == 0) QSKIP("root writes into a folder without write permission");
+      folder = temp.filePath(QStringLiteral("read-only"));
+      QVERIFY(QDir().mkpath(folder));
+      QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("nemora01-log.txt"));
+    // What the system says to the same attempt.
+    QSaveFile probe(path);
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    const QString reason = probe.errorString();
+    QVERIFY(!reason.isEmpty());
+
+    view_->sync(QStringLiteral("avrdude done.  Thank you.\n"));
+    QString text, informative;
+    bool shown = false;
+    saveThroughMenu(view_.get(), [&](QDialog* dialog) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+        chooser->selectFile(path);
+        static_cast<QDialog*>(chooser)->accept();
+        return;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        text = box->text();
+        informative = box->informativeText();
+        shown = true;
+        box->accept();
+      }
+    });
+    QTRY_VERIFY(shown);
+    QCOMPARE(text, QStringLiteral("ログを保存できませんでした。"));
+    QCOMPARE(informative, reason);
+    QVERIFY(!QFileInfo::exists(path));
   }
 
   void userCanSelectButNotEdit() {

@@ -3,6 +3,8 @@
 // that lets a user send the log.
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "close_during_write_dialog.h"
@@ -85,6 +88,37 @@ const QString kLog = QStringLiteral(
     "avrdude: 設定ファイル C:\\Users\\山田\\avrdude.conf\r\n"
     "Writing | ##########\n"
     "\nReturn Code:0");
+// kLog as Linux saves it.
+const QString kLogWithLf = QStringLiteral(
+    "avrdude: Version 7.1\n"
+    "avrdude: 設定ファイル C:\\Users\\山田\\avrdude.conf\n"
+    "Writing | ##########\n"
+    "\nReturn Code:0");
+// A log as a Linux uploader writes it.
+const QString kLinuxLog = QStringLiteral(
+    "avrdude: Version 7.1\n"
+    "avrdude: 設定ファイル /home/山田/avrdude.conf\n"
+    "Writing | ##########\n"
+    "\nReturn Code:0");
+
+// Checks text as the log's menu hands it out: the lines for support, each
+// "Key: value" in their order, with the outcome that the write step shows,
+// then an empty line and log. Check QTest::currentTestFailed() afterwards.
+void checkSupportLog(const QString& text, const QString& outcome, const QString& log) {
+  const QStringList keys{"Product", "Version", "OS", "Time", "Port", "Outcome", "Return code"};
+  const QStringList lines = text.split(u'\n');
+  QVERIFY2(lines.size() > keys.size() + 1, qPrintable(text));
+  for (qsizetype i = 0; i < keys.size(); ++i) {
+    QVERIFY2(lines[i].startsWith(keys[i] + QStringLiteral(": ")), qPrintable(text));
+  }
+  QCOMPARE(lines[0], QStringLiteral("Product: Nemora01 Update App"));
+  QVERIFY(QDateTime::fromString(lines[3].mid(6), Qt::ISODate).isValid());
+  QCOMPARE(lines[4], QStringLiteral("Port: /dev/ttyUSB0"));
+  QCOMPARE(lines[5], QStringLiteral("Outcome: ") + outcome);
+  QCOMPARE(lines[6], QStringLiteral("Return code: 0"));
+  QCOMPARE(lines[7], QString());
+  QCOMPARE(text.section(u'\n', 8), log);
+}
 
 }  // namespace
 
@@ -365,22 +399,42 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
   void logMenu_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("opener");
-    QTest::newRow("copy, opened by a right click") << texts::kCopyLog << "mouse";
-    QTest::newRow("save, opened by Shift+F10") << texts::kSaveLog << "key";
+    QTest::addColumn<QString>("log");
+    // The log part of what the menu hands out.
+    QTest::addColumn<QString>("handedOut");
+    QTest::newRow("copy, opened by a right click") << texts::kCopyLog << "mouse" << kLog << kLog;
+    QTest::newRow("save, opened by Shift+F10") << texts::kSaveLog << "key" << kLog << kLogWithLf;
+    QTest::newRow("save, a Linux uploader's log")
+        << texts::kSaveLog << "mouse" << kLinuxLog << kLinuxLog;
   }
 
-  // The log goes out byte for byte as the wizard holds it (line ends and
-  // all), not as the box shows it.
+  // Copy hands the log out as the wizard holds it (line ends and all), not
+  // as the box shows it; save writes it with this system's line ends (here
+  // Linux's). Both put the lines for support first, whose outcome is what
+  // the screen says: after a write that failed part-way, the log ends as
+  // after a good one.
   void logMenu() {
     QFETCH(QString, action);
     QFETCH(QString, opener);
+    QFETCH(QString, log);
+    QFETCH(QString, handedOut);
     show(4, true, false, 0);
-    changeState([](WizardState& s) {
+    changeState([&log](WizardState& s) {
       s.showDetails = true;
-      s.uploadLog = kLog;
+      s.devicePort = QStringLiteral("/dev/ttyUSB0");
+      s.writeHeaderText = texts::kWriteFailureHeader;
+      s.writeMessage = texts::kErrorInLogMessage;
+      s.uploadLog = log;
     });
     LogView* view = wizard()->logBox()->view();
     QTRY_VERIFY(view->isVisible());
+    const QString shownHeader = wizard()->currentPage()->header()->headerText();
+    QCOMPARE(shownHeader, QStringLiteral("ファームウェアの書き込みに失敗しました"));
+    const auto labels = wizard()->currentPage()->findChildren<TextLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const TextLabel* label) {
+      return label->isVisible() && label->text() == texts::kErrorInLogMessage;
+    }));
+    const QString outcome = shownHeader + QStringLiteral(" / ") + texts::kErrorInLogMessage;
     QGuiApplication::clipboard()->clear();
 
     QTemporaryDir folder;
@@ -425,9 +479,11 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     }
     QCOMPARE(menuTexts,
              (QStringList{QStringLiteral("すべてコピー"), QStringLiteral("ファイルに保存…")}));
+    // The box itself shows the log alone.
+    QVERIFY(!view->toPlainText().contains(QStringLiteral("Product:")));
 
     if (action == texts::kCopyLog) {
-      QCOMPARE(QGuiApplication::clipboard()->text(), kLog);
+      checkSupportLog(QGuiApplication::clipboard()->text(), outcome, handedOut);
       return;
     }
     QTRY_VERIFY(!suggestedName.isEmpty());
@@ -437,7 +493,16 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
              qPrintable(suggestedName));
     QFile saved(savedPath);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), kLog.toUtf8());
+    const QByteArray bytes = saved.readAll();
+    QVERIFY2(!bytes.contains('\r'), bytes.constData());
+    checkSupportLog(QString::fromUtf8(bytes), outcome, handedOut);
+    if (QTest::currentTestFailed()) return;
+    const QString shots = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && log == kLog) {
+      QDir().mkpath(shots);
+      QFile::remove(QDir(shots).filePath(QStringLiteral("saved-log.txt")));
+      QVERIFY(saved.copy(QDir(shots).filePath(QStringLiteral("saved-log.txt"))));
+    }
   }
 };
 

@@ -56,6 +56,7 @@ outside=$(grep -v "^$name/" "$work/entries" || true)
 for entry in nemora01_firmware_update_app.exe tessel_engine.dll serial_port_plugin.dll \
   window_size_plugin.dll Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
   libcrypto-3-x64.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll serialport.dll \
+  translations/qtbase_ja.qm \
   data/app.so data/icudtl.dat \
   data/tessel_assets/assets/avrdude/Windows/avrdude.exe \
   data/tessel_assets/assets/avrdude/Windows/avrdude.pdb \

@@ -4,6 +4,8 @@
 // The cable is plugged in as Windows' serial driver shows it: the port's
 // name appears under SERIALCOMM in the registry. The wizard is driven with
 // real mouse clicks on its buttons, found on the screen by their colour.
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -158,13 +160,12 @@ bool setTemporaryFolder(const QString& folder) {
   return server.startDetached();
 }
 
-// Copies the write step's log as a user does and returns what another
-// program pastes. A click on the window's empty header gives it the keys;
-// after the write, Next has the focus and Back is disabled: one step back is
-// the details switch, which shows the log box, the next control. A right
-// click in the box opens its menu, whose first item is すべてコピー. The
-// screens with the box and with the menu are saved in shots.
-QString copiedLog(const QRect& window, const QString& shots) {
+// Shows the write step's log box as a user does and returns where it is, or
+// nothing. A click on the window's empty header gives it the keys; after the
+// write, Next has the focus and Back is disabled: one step back is the
+// details switch, which shows the log box, the next control. The screen with
+// the box is saved in shots.
+std::optional<QPoint> showLogBox(const QRect& window, const QString& shots) {
   const QPoint header = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
   QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
                                 QString::number(header.y()), "click", "1"});
@@ -184,15 +185,63 @@ QString copiedLog(const QRect& window, const QString& shots) {
       },
       15000);
   screen.copy(window).save(shots + "/step4-details.png");
-  if (box.height() <= 50) return {};
-  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.center().x()),
-                                QString::number(box.center().y()), "click", "3"});
+  if (box.height() <= 50) return std::nullopt;
+  return box.center();
+}
+
+// A right click in the log box at box opens its menu: すべてコピー, then
+// ファイルに保存…. The screen with the menu is saved in shots as name.
+void openLogMenu(const QPoint& box, const QRect& window, const QString& shots,
+                 const QString& name) {
+  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(box.x()),
+                                QString::number(box.y()), "click", "3"});
   QTest::qWait(1000);
-  grabScreen().copy(window).save(shots + "/step4-log-menu.png");
+  grabScreen().copy(window).save(shots + "/" + name + ".png");
+}
+
+// Copies the write step's log from its menu and returns what another program
+// pastes.
+QString copiedLog(const QPoint& box, const QRect& window, const QString& shots) {
+  openLogMenu(box, window, shots, QStringLiteral("step4-log-menu"));
   QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Return"});
   QTest::qWait(1000);
   wine::Session probe(QStringLiteral("update_clipboard"));
   return QString::fromUtf8(probe.run(QStringLiteral("window_probe.exe"), {"clipboard"}).output);
+}
+
+// The Documents folder of the Windows profile. Wine links it to the Unix home
+// folder when that has no Documents folder of its own; a Windows profile has
+// a folder of its own there, and so does this one once it has been called.
+QString profileDocuments() {
+  const passwd* user = getpwuid(getuid());
+  const QString documents = qEnvironmentVariable("WINEPREFIX") + "/drive_c/users/" +
+                            QString::fromLocal8Bit(user ? user->pw_name : "") + "/Documents";
+  if (QFileInfo(documents).isSymLink()) QFile::remove(documents);
+  QDir().mkpath(documents);
+  return documents;
+}
+
+// Saves the write step's log from its menu, accepting the folder and name that
+// the file dialog proposes, and returns the saved file's path below documents,
+// or nothing. The dialog is saved in shots.
+QString savedLog(const QPoint& box, const QRect& window, const QString& shots,
+                 const QString& documents) {
+  openLogMenu(box, window, shots, QStringLiteral("step4-log-menu-save"));
+  QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Down", "Return"});
+  QTest::qWait(2000);
+  grabScreen().save(shots + "/step4-save-dialog.png");
+  // The file name has the focus: Return presses 保存.
+  QProcess::execute("xdotool", {"key", "Return"});
+  QString saved;
+  eventually(
+      [&] {
+        const QStringList files =
+            QDir(documents).entryList({QStringLiteral("nemora01-update-log-*.txt")}, QDir::Files);
+        if (!files.isEmpty()) saved = QDir(documents).filePath(files.first());
+        return !saved.isEmpty();
+      },
+      15000);
+  return saved;
 }
 
 // Where Windows lists the serial ports that are present, by their COM names.
@@ -581,10 +630,44 @@ void TestWindowsUpdate::update() {
     if (japaneseProfile) {
       // avrdude names its configuration file by its full path, in the
       // code page: the log shows the folder's name as the user wrote it.
-      const QString log = copiedLog(*window, shots_);
+      const auto box = showLogBox(*window, shots_);
+      QVERIFY2(box, "no log box after 詳細表示");
+      const QString log = copiedLog(*box, *window, shots_);
       QVERIFY2(log.contains(kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"),
                qPrintable("the copied log:\n" + log));
       QVERIFY2(!log.contains(QChar::ReplacementCharacter), qPrintable(log));
+      // The lines for support first; the clipboard may carry Windows' line ends.
+      QVERIFY2(QRegularExpression("^Product: Nemora01 Update App\r?\nVersion: 1\\.0\\.0\r?\nOS: ")
+                   .match(log)
+                   .hasMatch(),
+               qPrintable(log));
+
+      // Saved as the dialog proposes: into the Documents folder of the
+      // Windows profile, with Windows' line ends throughout.
+      const QString documents = profileDocuments();
+      const QString path = savedLog(*box, *window, shots_, documents);
+      QVERIFY2(!path.isEmpty(), qPrintable("no saved log in " + documents));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      file.close();
+      QFile::remove(shots_ + "/saved-log.txt");
+      QFile::copy(path, shots_ + "/saved-log.txt");
+      QFile::remove(path);
+      QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+      QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
+      const QString saved = QString::fromUtf8(bytes);
+      QVERIFY2(saved.startsWith("Product: Nemora01 Update App\r\nVersion: 1.0.0\r\nOS: "),
+               qPrintable(saved));
+      for (const QString& line :
+           {QStringLiteral("\r\nPort: COM5\r\n"),
+            QStringLiteral(
+                "\r\nOutcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。\r\n"),
+            QStringLiteral("\r\nReturn code: 0\r\n\r\n"),
+            kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"}) {
+        QVERIFY2(saved.contains(line), qPrintable(line + " not in the saved log:\n" + saved));
+      }
+      QVERIFY2(saved.endsWith("\r\nReturn Code:0"), qPrintable(saved));
     }
     clickNext("Continue button clicked. State:4", "step4");
     if (QTest::currentTestFailed()) return;
