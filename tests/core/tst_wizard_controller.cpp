@@ -658,6 +658,8 @@ class WizardControllerTest : public QObject {
     const qsizetype listedAtTheEnd = listed();
     QTest::qWait(50);
     QCOMPARE(listed(), listedAtTheEnd);
+  }
+
   // The lines before the copied or saved log say what the screen said, for
   // each way a write ends and while it runs.
   void supportLogSaysWhatTheScreenSaid_data() {
