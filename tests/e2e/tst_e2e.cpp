@@ -25,6 +25,8 @@
 #include <optional>
 
 #include "intel_hex.h"
+#include "virtual_desktop.h"
+#include "x11_display.h"
 
 namespace {
 
@@ -32,36 +34,61 @@ const QString kTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QString kInstalled = QStringLiteral(NEMORA_E2E_INSTALL_DIR);
 const QString kWalkthrough = kTools + QStringLiteral("/nemora_walkthrough");
 
-// The ids of the display's top-level windows, as xwininfo lists them: the top
-// one first.
-QList<qulonglong> stackingOrder() {
-  QProcess xwininfo;
-  xwininfo.start(QStringLiteral("xwininfo"),
-                 {QStringLiteral("-root"), QStringLiteral("-children")});
-  xwininfo.waitForFinished(10000);
-  QList<qulonglong> windows;
-  static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
-  for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
-    if (const QRegularExpressionMatch match = child.match(line); match.hasMatch()) {
-      windows << match.captured(1).toULongLong(nullptr, 16);
-    }
-  }
-  return windows;
+const QString kTitle = QStringLiteral("Nemora01 Update App ver.1.0.0");
+const QString kNoticeTitle = QStringLiteral("Nemora01 Update Appはすでに起動しています。");
+
+// Keeps a capture of the screen beside the screens tests' own, when the
+// test run asks for them.
+void keepScreenshot(const QString& capture, const QString& name) {
+  const QString kept = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR");
+  if (kept.isEmpty() || !QDir().mkpath(kept)) return;
+  const QString copy = QDir(kept).filePath(name);
+  QFile::remove(copy);
+  QFile::copy(capture, copy);
 }
 
-// The visible top-level window of a process, by the process id that Qt
-// gives its windows.
-std::optional<qulonglong> windowOf(qint64 pid) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid)});
-  xdotool.waitForFinished(10000);
-  bool ok = false;
-  const qulonglong id =
-      QString::fromUtf8(xdotool.readAllStandardOutput()).section(u'\n', 0, 0).toULongLong(&ok);
-  return ok ? std::optional<qulonglong>(id) : std::nullopt;
-}
+// Every top-level window that is put on the screen while it runs, as
+// x11_map_watch reports them.
+class MapWatch {
+ public:
+  explicit MapWatch(const QProcessEnvironment& env) {
+    watch_.setProcessEnvironment(env);
+    watch_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watch_.start(kTools + QStringLiteral("/x11_map_watch"), QStringList());
+  }
+  ~MapWatch() { stop(); }
+
+  bool watching() {
+    return QTest::qWaitFor([this] { return read().startsWith("watching\n"); }, 10000);
+  }
+  // Ends the watch; the titles of the windows of process pid that were put
+  // on the screen, in their order.
+  QStringList titlesOf(qint64 pid) {
+    stop();
+    QStringList titles;
+    static const QRegularExpression line(
+        QStringLiteral("^mapped 0x[0-9a-f]+ pid (\\d+) title (.*)$"));
+    for (const QString& text : QString::fromUtf8(read()).split(u'\n')) {
+      const QRegularExpressionMatch match = line.match(text);
+      if (match.hasMatch() && match.captured(1).toLongLong() == pid) titles << match.captured(2);
+    }
+    return titles;
+  }
+
+ private:
+  const QByteArray& read() {
+    output_ += watch_.readAllStandardOutput();
+    return output_;
+  }
+  void stop() {
+    if (watch_.state() == QProcess::NotRunning) return;
+    watch_.terminate();
+    watch_.waitForFinished(10000);
+  }
+
+  QProcess watch_;
+  QByteArray output_;
+};
 
 // Every file below the folder with a digest of its bytes.
 QMap<QString, QByteArray> digests(const QString& folder) {
@@ -95,14 +122,15 @@ const QStringList kDecryptedFiles = {QStringLiteral("avrdude/Nemora01_V1100.hex"
 // temporary directory in state; its output is kept as it arrives.
 class Copy {
  public:
-  Copy(const QTemporaryDir& state, const QStringList& mode, const QString& shots) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  Copy(const QTemporaryDir& state, const QStringList& mode, const QString& shots,
+       QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     env.insert(QStringLiteral("TMPDIR"), state.filePath(QStringLiteral("tmp")));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&process_, &QProcess::readyRead,
                      [this] { output_ += QString::fromUtf8(process_.readAll()); });
     process_.start(kWalkthrough, mode + QStringList{kInstalled, state.filePath(shots)});
+    if (process_.waitForStarted()) pid_ = process_.processId();
   }
   ~Copy() { end(); }
 
@@ -118,10 +146,13 @@ class Copy {
     process_.waitForFinished(10000);
   }
   QProcess& process() { return process_; }
+  // Also once the copy has ended.
+  qint64 pid() const { return pid_; }
   const QString& output() const { return output_; }
 
  private:
   QProcess process_;
+  qint64 pid_ = 0;
   QString output_;
 };
 
@@ -282,13 +313,12 @@ class EndToEndTest : public QObject {
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
         << QStringList();
-    QTest::newRow("silent device")
-        << QStringList{QStringLiteral("--silent")} << QStringList() << 1
-        << "Next disabled, Back enabled"
-        << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
-        << QStringList{QStringLiteral("programmer is not responding"),
-                       QStringLiteral("\nReturn Code:1")}
-        << QStringList();
+    QTest::newRow("silent device") << QStringList{QStringLiteral("--silent")} << QStringList() << 1
+                                   << "Next disabled, Back enabled"
+                                   << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
+                                   << QStringList{QStringLiteral("programmer is not responding"),
+                                                  QStringLiteral("\nReturn Code:1")}
+                                   << QStringList();
     QTest::newRow("device vanishes")
         << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
@@ -526,7 +556,28 @@ class EndToEndTest : public QObject {
     QCOMPARE(decryptedFilesIn(working), QStringList());
   }
 
+  // A second copy in the first copy's temporary directory: it puts its
+  // notice on the screen and nothing else, changes none of the first copy's
+  // files, and its OK brings the first copy's window back to the front, over
+  // another program's window that covered it.
+  void secondCopyLeavesTheFirstAlone_data() {
+    QTest::addColumn<bool>("windowManager");  // openbox manages the display
+    QTest::addColumn<bool>("minimised");      // the first copy's window is minimised
+    QTest::newRow("no window manager, the first copy covered") << false << false;
+    QTest::newRow("openbox, the first copy covered and minimised") << true << true;
+  }
+
   void secondCopyLeavesTheFirstAlone() {
+    QFETCH(bool, windowManager);
+    QFETCH(bool, minimised);
+    std::unique_ptr<WindowManager> manager;
+    if (windowManager) {
+      manager = std::make_unique<WindowManager>();
+      QVERIFY2(manager->failure().isEmpty(), qPrintable(manager->failure()));
+    }
+    const X11Display display;
+    QVERIFY(display.isOpen());
+
     QTemporaryDir state;
     QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
     const QString working = state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"));
@@ -553,36 +604,59 @@ class EndToEndTest : public QObject {
 
     // Another program's window over the first copy's, as a user's desktop
     // has them.
-    const std::optional<qulonglong> firstWindow = windowOf(first.process().processId());
+    const std::optional<unsigned long> firstWindow =
+        display.findWindow(kTitle, first.pid());
     QVERIFY(firstWindow);
     QWidget cover;
     cover.setGeometry(150, 50, 1000, 850);
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     const auto above = [&] {
-      const QList<qulonglong> order = stackingOrder();
-      const qsizetype coverAt = order.indexOf(static_cast<qulonglong>(cover.winId()));
-      return coverAt >= 0 && order.indexOf(*firstWindow) < coverAt;
+      const QList<unsigned long> order = display.stackingOrder();
+      const qsizetype coverAt = order.indexOf(static_cast<unsigned long>(cover.winId()));
+      return coverAt >= 0 && order.indexOf(*firstWindow) > coverAt;
     };
-    QVERIFY(!above());
+    QTRY_VERIFY(!above());
+    if (minimised) {
+      display.minimise(*firstWindow);
+      QTRY_VERIFY(display.isMinimised(*firstWindow));
+    }
 
-    Copy second(state, {QStringLiteral("--notice")}, QStringLiteral("second"));
+    MapWatch watch(QProcessEnvironment::systemEnvironment());
+    QVERIFY(watch.watching());
+    // OK is pressed with the real pointer: where another window covered the
+    // notice, the click would not reach it.
+    Copy second(state, {QStringLiteral("--notice"), QStringLiteral("--pointer")},
+                QStringLiteral("second"));
     QVERIFY(second.process().waitForFinished(60000));
     QVERIFY2(
         second.process().exitStatus() == QProcess::NormalExit && second.process().exitCode() == 0,
         qPrintable(second.output()));
     for (const QString& text :
-         {QStringLiteral("Nemora01 Update Appはすでに起動しています。"),
-          QStringLiteral("起動中のウィンドウで操作を続けてください。"), QStringLiteral("OK")}) {
+         {kNoticeTitle, QStringLiteral("起動中のウィンドウで操作を続けてください。"),
+          QStringLiteral("OK")}) {
       QVERIFY2(second.output().contains(QStringLiteral("notice text: ") + text + u'\n'),
                qPrintable(second.output()));
     }
+    QVERIFY2(second.output().contains(QStringLiteral("walkthrough: the notice has the keys")),
+             qPrintable(second.output()));
     QVERIFY(!second.output().contains(QStringLiteral("step0 shown")));
+    // The notice was the only window of the second copy on the screen, at
+    // any moment: no empty window behind it.
+    const QStringList shown = watch.titlesOf(second.pid());
+    QVERIFY2(shown == QStringList{kNoticeTitle}, qPrintable(shown.join(QStringLiteral(" | "))));
+    keepScreenshot(
+        state.filePath(QStringLiteral("second/notice-screen.png")),
+        QStringLiteral("e2e_second_copy_notice_%1.png")
+            .arg(windowManager ? QStringLiteral("openbox") : QStringLiteral("no_window_manager")));
 
     QCOMPARE(digests(working), before);
     QCOMPARE(first.process().state(), QProcess::Running);
-    // OK brought the first copy's window forward, over the other program's.
+    // OK brought the first copy's window back and forward, over the other
+    // program's.
     QTRY_VERIFY(above());
+    QVERIFY(display.isViewable(*firstWindow));
+    QVERIFY(!display.isMinimised(*firstWindow));
   }
 
   void killedCopyDoesNotBlockTheNext() {
