@@ -401,6 +401,55 @@ class EndToEndTest : public QObject {
     }
   }
 
+  // The updater on a desktop with a window manager, which puts a title bar
+  // and borders around the window, and a panel that keeps the bottom strip
+  // of the screen: the whole window, its decorations included, lies inside
+  // the work area that the panel leaves, moved in first and cut only where
+  // still too large; on a screen that has room it is where the updater asks
+  // for it, (200, 100)-(1100, 850). 次へ is pressed with the real pointer.
+  void windowInsideTheWorkArea_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("panel");    // the bottom panel's height; none when 0
+    QTest::addColumn<QRect>("frame");  // the window as the screen shows it
+    QTest::newRow("1280 x 720, 48 px panel") << QSize(1280, 720) << 48 << QRect(200, 0, 900, 672);
+    QTest::newRow("1366 x 768, 48 px panel") << QSize(1366, 768) << 48 << QRect(200, 0, 900, 720);
+    QTest::newRow("1920 x 1080, no panel") << QSize(1920, 1080) << 0 << QRect(200, 100, 900, 750);
+  }
+
+  void windowInsideTheWorkArea() {
+    QFETCH(QSize, screen);
+    QFETCH(int, panel);
+    QFETCH(QRect, frame);
+    VirtualDesktop desktop({screen, true, panel});
+    QVERIFY2(desktop.failure().isEmpty(), qPrintable(desktop.failure()));
+    const QRect workArea(0, 0, screen.width(), screen.height() - panel);
+    QCOMPARE(desktop.display().workArea(), workArea);
+
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
+    Copy updater(state,
+                 {QStringLiteral("--stay-at"), QStringLiteral("1"), QStringLiteral("--pointer")},
+                 QStringLiteral("shots"), desktop.environment());
+    // The real pointer's click on 次へ at step 0 led to step 1.
+    QVERIFY2(updater.says(QStringLiteral("walkthrough: staying at step1")),
+             qPrintable(updater.output()));
+    const std::optional<unsigned long> window =
+        desktop.display().findWindow(kTitle, updater.pid());
+    QVERIFY(window);
+    const QRect drawn = desktop.display().outerFrame(*window);
+    const QString capture = state.filePath(QStringLiteral("screen.png"));
+    QVERIFY(desktop.screenshot(capture));
+    keepScreenshot(capture, QStringLiteral("e2e_window_%1x%2_panel_%3.png")
+                                .arg(screen.width())
+                                .arg(screen.height())
+                                .arg(panel));
+    QCOMPARE(drawn, frame);
+    QVERIFY(workArea.contains(drawn));
+    // The window manager did frame it: the window's own area lies below a
+    // title bar.
+    QVERIFY(desktop.display().geometry(*window).top() > drawn.top());
+  }
+
   // The device's port held by another program, as by a serial monitor that
   // is still open: the write fails and its failure view says to close that
   // program. Once it has let go, Back and a new pass write the firmware.
