@@ -1,7 +1,8 @@
 // The whole update, end to end: the installed updater, the real avrdude and
 // the simulated Nemora01, driven through the real buttons by the walkthrough;
-// also with the device's port held by another program. And one running copy
-// at a time: a second copy, and a copy after one that was killed.
+// also with the device's port held by another program, and the window on
+// desktops with a window manager and a panel. And one running copy at a
+// time: a second copy, and a copy after one that was killed.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/ioctl.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,6 +26,7 @@
 
 #include "intel_hex.h"
 #include "virtual_desktop.h"
+#include "window_map_watch.h"
 #include "x11_display.h"
 
 namespace {
@@ -46,49 +47,6 @@ void keepScreenshot(const QString& capture, const QString& name) {
   QFile::remove(copy);
   QFile::copy(capture, copy);
 }
-
-// Every top-level window that is put on the screen while it runs, as
-// x11_map_watch reports them.
-class MapWatch {
- public:
-  explicit MapWatch(const QProcessEnvironment& env) {
-    watch_.setProcessEnvironment(env);
-    watch_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    watch_.start(kTools + QStringLiteral("/x11_map_watch"), QStringList());
-  }
-  ~MapWatch() { stop(); }
-
-  bool watching() {
-    return QTest::qWaitFor([this] { return read().startsWith("watching\n"); }, 10000);
-  }
-  // Ends the watch; the titles of the windows of process pid that were put
-  // on the screen, in their order.
-  QStringList titlesOf(qint64 pid) {
-    stop();
-    QStringList titles;
-    static const QRegularExpression line(
-        QStringLiteral("^mapped 0x[0-9a-f]+ pid (\\d+) title (.*)$"));
-    for (const QString& text : QString::fromUtf8(read()).split(u'\n')) {
-      const QRegularExpressionMatch match = line.match(text);
-      if (match.hasMatch() && match.captured(1).toLongLong() == pid) titles << match.captured(2);
-    }
-    return titles;
-  }
-
- private:
-  const QByteArray& read() {
-    output_ += watch_.readAllStandardOutput();
-    return output_;
-  }
-  void stop() {
-    if (watch_.state() == QProcess::NotRunning) return;
-    watch_.terminate();
-    watch_.waitForFinished(10000);
-  }
-
-  QProcess watch_;
-  QByteArray output_;
-};
 
 // Every file below the folder with a digest of its bytes.
 QMap<QString, QByteArray> digests(const QString& folder) {
@@ -313,12 +271,13 @@ class EndToEndTest : public QObject {
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
         << QStringList();
-    QTest::newRow("silent device") << QStringList{QStringLiteral("--silent")} << QStringList() << 1
-                                   << "Next disabled, Back enabled"
-                                   << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
-                                   << QStringList{QStringLiteral("programmer is not responding"),
-                                                  QStringLiteral("\nReturn Code:1")}
-                                   << QStringList();
+    QTest::newRow("silent device")
+        << QStringList{QStringLiteral("--silent")} << QStringList() << 1
+        << "Next disabled, Back enabled"
+        << QStringList{QStringLiteral("書き込み失敗"), failure + u'。'}
+        << QStringList{QStringLiteral("programmer is not responding"),
+                       QStringLiteral("\nReturn Code:1")}
+        << QStringList();
     QTest::newRow("device vanishes")
         << QStringList{QStringLiteral("--vanish-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
@@ -433,8 +392,7 @@ class EndToEndTest : public QObject {
     // The real pointer's click on 次へ at step 0 led to step 1.
     QVERIFY2(updater.says(QStringLiteral("walkthrough: staying at step1")),
              qPrintable(updater.output()));
-    const std::optional<unsigned long> window =
-        desktop.display().findWindow(kTitle, updater.pid());
+    const std::optional<unsigned long> window = desktop.display().findWindow(kTitle, updater.pid());
     QVERIFY(window);
     const QRect drawn = desktop.display().outerFrame(*window);
     const QString capture = state.filePath(QStringLiteral("screen.png"));
@@ -653,8 +611,7 @@ class EndToEndTest : public QObject {
 
     // Another program's window over the first copy's, as a user's desktop
     // has them.
-    const std::optional<unsigned long> firstWindow =
-        display.findWindow(kTitle, first.pid());
+    const std::optional<unsigned long> firstWindow = display.findWindow(kTitle, first.pid());
     QVERIFY(firstWindow);
     QWidget cover;
     cover.setGeometry(150, 50, 1000, 850);
@@ -671,7 +628,7 @@ class EndToEndTest : public QObject {
       QTRY_VERIFY(display.isMinimised(*firstWindow));
     }
 
-    MapWatch watch(QProcessEnvironment::systemEnvironment());
+    WindowMapWatch watch;
     QVERIFY(watch.watching());
     // OK is pressed with the real pointer: where another window covered the
     // notice, the click would not reach it.
@@ -692,7 +649,10 @@ class EndToEndTest : public QObject {
     QVERIFY(!second.output().contains(QStringLiteral("step0 shown")));
     // The notice was the only window of the second copy on the screen, at
     // any moment: no empty window behind it.
-    const QStringList shown = watch.titlesOf(second.pid());
+    QStringList shown;
+    for (const WindowMapWatch::Mapped& window : watch.stop()) {
+      if (window.pid == second.pid()) shown << window.title;
+    }
     QVERIFY2(shown == QStringList{kNoticeTitle}, qPrintable(shown.join(QStringLiteral(" | "))));
     keepScreenshot(
         state.filePath(QStringLiteral("second/notice-screen.png")),
