@@ -12,10 +12,17 @@ AlreadyRunningNotice::AlreadyRunningNotice(std::function<void()> ok)
   setPalette(themedPalette(palette()));
 }
 
+// Asked once the window is on the screen: asked while it is still being
+// shown, the notice does not get the keyboard on Windows (so under Wine).
 void AlreadyRunningNotice::showEvent(QShowEvent* event) {
   NoticeDialog::showEvent(event);
-  raise();
-  activateWindow();
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        raise();
+        activateWindow();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace nemora
