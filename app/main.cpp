@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "already_running_page.h"
+#include "already_running_notice.h"
 #include "application_font.h"
 #include "decrypted_payloads.h"
 #include "diagnostics.h"
@@ -59,10 +59,12 @@ void main() {
     nemora::applyApplicationFont(*qApp, tessel::AssetBundle::fromEngine());
     const qint64 holder = (*lock)->holder();
     const QString workingDirectory = nemora::makeUploaderLayout(tempDirPath).workingDirectory;
-    tessel::runApp(std::make_unique<nemora::AlreadyRunningPage>([holder, workingDirectory] {
-      nemora::bringRunningCopyForward(holder, workingDirectory);
-      nemora::exitRoutine(0);
-    }));
+    // The notice alone: no empty window of this copy behind it.
+    tessel::runWithoutView(
+        std::make_unique<nemora::AlreadyRunningNotice>([holder, workingDirectory] {
+          nemora::bringRunningCopyForward(holder, workingDirectory);
+          nemora::exitRoutine(0);
+        }));
   };
   nemora::runMain(services).onFailed(
       [] { nemora::reportUnhandledError(QStringLiteral("start-up"), std::current_exception()); });

@@ -29,6 +29,8 @@ void ensureInitialized() { engine(); }
 
 void runApp(std::unique_ptr<QWidget> root) { engine().setRoot(std::move(root)); }
 
+void runWithoutView(std::unique_ptr<QWidget> window) { engine().runWithoutView(std::move(window)); }
+
 MethodCallError::MethodCallError(QString code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(std::move(code)) {}
 

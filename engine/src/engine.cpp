@@ -120,12 +120,21 @@ void Engine::setRoot(std::unique_ptr<QWidget> root) {
   }
 }
 
+void Engine::runWithoutView(std::unique_ptr<QWidget> window) {
+  windowInsteadOfView_ = std::move(window);
+  frameCallback_ = nullptr;
+  frameCallbackData_ = nullptr;
+  windowInsteadOfView_->show();
+}
+
 void Engine::setNextFrameCallback(TesselFrameCallback callback, void* userData) {
   frameCallback_ = callback;
   frameCallbackData_ = userData;
 }
 
 void Engine::frameDrawn() {
+  // A host shows its window on a frame; the view's frames are not to be seen.
+  if (windowInsteadOfView_) return;
   const TesselFrameCallback callback = frameCallback_;
   void* const userData = frameCallbackData_;
   frameCallback_ = nullptr;

@@ -38,6 +38,8 @@ class Engine : public QObject {
   void attachView(View* view);
   View* view() const { return view_; }
   void setRoot(std::unique_ptr<QWidget> root);
+  // From now on the view stays hidden and window is the application's.
+  void runWithoutView(std::unique_ptr<QWidget> window);
 
   void setNextFrameCallback(TesselFrameCallback callback, void* userData);
   // Called by the view after it has drawn a frame.
@@ -54,6 +56,9 @@ class Engine : public QObject {
   std::map<std::string, std::unique_ptr<Registrar>> registrars_;
   View* view_ = nullptr;
   std::unique_ptr<QWidget> pendingRoot_;
+  // The application's own window in place of the view; while there is one,
+  // no frame is reported.
+  std::unique_ptr<QWidget> windowInsteadOfView_;
   TesselFrameCallback frameCallback_ = nullptr;
   void* frameCallbackData_ = nullptr;
 };

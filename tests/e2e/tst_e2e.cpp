@@ -1,7 +1,8 @@
 // The whole update, end to end: the installed updater, the real avrdude and
 // the simulated Nemora01, driven through the real buttons by the walkthrough;
-// also with the device's port held by another program. And one running copy
-// at a time: a second copy, and a copy after one that was killed.
+// also with the device's port held by another program, and the window on
+// desktops with a window manager and a panel. And one running copy at a
+// time: a second copy, and a copy after one that was killed.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/ioctl.h>
@@ -27,6 +28,9 @@
 #include <optional>
 
 #include "intel_hex.h"
+#include "virtual_desktop.h"
+#include "window_map_watch.h"
+#include "x11_display.h"
 
 namespace {
 
@@ -34,35 +38,17 @@ const QString kTools = QStringLiteral(NEMORA_TOOLS_DIR);
 const QString kInstalled = QStringLiteral(NEMORA_E2E_INSTALL_DIR);
 const QString kWalkthrough = kTools + QStringLiteral("/nemora_walkthrough");
 
-// The ids of the display's top-level windows, as xwininfo lists them: the top
-// one first.
-QList<qulonglong> stackingOrder() {
-  QProcess xwininfo;
-  xwininfo.start(QStringLiteral("xwininfo"),
-                 {QStringLiteral("-root"), QStringLiteral("-children")});
-  xwininfo.waitForFinished(10000);
-  QList<qulonglong> windows;
-  static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
-  for (const QString& line : QString::fromUtf8(xwininfo.readAllStandardOutput()).split(u'\n')) {
-    if (const QRegularExpressionMatch match = child.match(line); match.hasMatch()) {
-      windows << match.captured(1).toULongLong(nullptr, 16);
-    }
-  }
-  return windows;
-}
+const QString kTitle = QStringLiteral("Nemora01 Update App ver.1.0.0");
+const QString kNoticeTitle = QStringLiteral("Nemora01 Update Appはすでに起動しています。");
 
-// The visible top-level window of a process, by the process id that Qt
-// gives its windows.
-std::optional<qulonglong> windowOf(qint64 pid) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(pid)});
-  xdotool.waitForFinished(10000);
-  bool ok = false;
-  const qulonglong id =
-      QString::fromUtf8(xdotool.readAllStandardOutput()).section(u'\n', 0, 0).toULongLong(&ok);
-  return ok ? std::optional<qulonglong>(id) : std::nullopt;
+// Keeps a capture of the screen beside the screens tests' own, when the
+// test run asks for them.
+void keepScreenshot(const QString& capture, const QString& name) {
+  const QString kept = qEnvironmentVariable("NEMORA_SCREENSHOT_DIR");
+  if (kept.isEmpty() || !QDir().mkpath(kept)) return;
+  const QString copy = QDir(kept).filePath(name);
+  QFile::remove(copy);
+  QFile::copy(capture, copy);
 }
 
 // Every file below the folder with a digest of its bytes.
@@ -97,14 +83,15 @@ const QStringList kDecryptedFiles = {QStringLiteral("avrdude/Nemora01_V1100.hex"
 // temporary directory in state; its output is kept as it arrives.
 class Copy {
  public:
-  Copy(const QTemporaryDir& state, const QStringList& mode, const QString& shots) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  Copy(const QTemporaryDir& state, const QStringList& mode, const QString& shots,
+       QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     env.insert(QStringLiteral("TMPDIR"), state.filePath(QStringLiteral("tmp")));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&process_, &QProcess::readyRead,
                      [this] { output_ += QString::fromUtf8(process_.readAll()); });
     process_.start(kWalkthrough, mode + QStringList{kInstalled, state.filePath(shots)});
+    if (process_.waitForStarted()) pid_ = process_.processId();
   }
   ~Copy() { end(); }
 
@@ -120,10 +107,13 @@ class Copy {
     process_.waitForFinished(10000);
   }
   QProcess& process() { return process_; }
+  // Also once the copy has ended.
+  qint64 pid() const { return pid_; }
   const QString& output() const { return output_; }
 
  private:
   QProcess process_;
+  qint64 pid_ = 0;
   QString output_;
 };
 
@@ -482,6 +472,54 @@ class EndToEndTest : public QObject {
     }
   }
 
+  // The updater on a desktop with a window manager, which puts a title bar
+  // and borders around the window, and a panel that keeps the bottom strip
+  // of the screen: the whole window, its decorations included, lies inside
+  // the work area that the panel leaves, moved in first and cut only where
+  // still too large; on a screen that has room it is where the updater asks
+  // for it, (200, 100)-(1100, 850). 次へ is pressed with the real pointer.
+  void windowInsideTheWorkArea_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("panel");    // the bottom panel's height; none when 0
+    QTest::addColumn<QRect>("frame");  // the window as the screen shows it
+    QTest::newRow("1280 x 720, 48 px panel") << QSize(1280, 720) << 48 << QRect(200, 0, 900, 672);
+    QTest::newRow("1366 x 768, 48 px panel") << QSize(1366, 768) << 48 << QRect(200, 0, 900, 720);
+    QTest::newRow("1920 x 1080, no panel") << QSize(1920, 1080) << 0 << QRect(200, 100, 900, 750);
+  }
+
+  void windowInsideTheWorkArea() {
+    QFETCH(QSize, screen);
+    QFETCH(int, panel);
+    QFETCH(QRect, frame);
+    VirtualDesktop desktop({screen, true, panel});
+    QVERIFY2(desktop.failure().isEmpty(), qPrintable(desktop.failure()));
+    const QRect workArea(0, 0, screen.width(), screen.height() - panel);
+    QCOMPARE(desktop.display().workArea(), workArea);
+
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
+    Copy updater(state,
+                 {QStringLiteral("--stay-at"), QStringLiteral("1"), QStringLiteral("--pointer")},
+                 QStringLiteral("shots"), desktop.environment());
+    // The real pointer's click on 次へ at step 0 led to step 1.
+    QVERIFY2(updater.says(QStringLiteral("walkthrough: staying at step1")),
+             qPrintable(updater.output()));
+    const std::optional<unsigned long> window = desktop.display().findWindow(kTitle, updater.pid());
+    QVERIFY(window);
+    const QRect drawn = desktop.display().outerFrame(*window);
+    const QString capture = state.filePath(QStringLiteral("screen.png"));
+    QVERIFY(desktop.screenshot(capture));
+    keepScreenshot(capture, QStringLiteral("e2e_window_%1x%2_panel_%3.png")
+                                .arg(screen.width())
+                                .arg(screen.height())
+                                .arg(panel));
+    QCOMPARE(drawn, frame);
+    QVERIFY(workArea.contains(drawn));
+    // The window manager did frame it: the window's own area lies below a
+    // title bar.
+    QVERIFY(desktop.display().geometry(*window).top() > drawn.top());
+  }
+
   // The device's port held by another program, as by a serial monitor that
   // is still open: the write fails and its failure view says to close that
   // program. Once it has let go, Back and a new pass write the firmware.
@@ -646,7 +684,28 @@ class EndToEndTest : public QObject {
     QCOMPARE(decryptedFilesIn(working), QStringList());
   }
 
+  // A second copy in the first copy's temporary directory: it puts its
+  // notice on the screen and nothing else, changes none of the first copy's
+  // files, and its OK brings the first copy's window back to the front, over
+  // another program's window that covered it.
+  void secondCopyLeavesTheFirstAlone_data() {
+    QTest::addColumn<bool>("windowManager");  // openbox manages the display
+    QTest::addColumn<bool>("minimised");      // the first copy's window is minimised
+    QTest::newRow("no window manager, the first copy covered") << false << false;
+    QTest::newRow("openbox, the first copy covered and minimised") << true << true;
+  }
+
   void secondCopyLeavesTheFirstAlone() {
+    QFETCH(bool, windowManager);
+    QFETCH(bool, minimised);
+    std::unique_ptr<WindowManager> manager;
+    if (windowManager) {
+      manager = std::make_unique<WindowManager>();
+      QVERIFY2(manager->failure().isEmpty(), qPrintable(manager->failure()));
+    }
+    const X11Display display;
+    QVERIFY(display.isOpen());
+
     QTemporaryDir state;
     QVERIFY(QDir(state.path()).mkdir(QStringLiteral("tmp")));
     const QString working = state.filePath(QStringLiteral("tmp/Nemora01FirmwareUpdater"));
@@ -673,36 +732,61 @@ class EndToEndTest : public QObject {
 
     // Another program's window over the first copy's, as a user's desktop
     // has them.
-    const std::optional<qulonglong> firstWindow = windowOf(first.process().processId());
+    const std::optional<unsigned long> firstWindow = display.findWindow(kTitle, first.pid());
     QVERIFY(firstWindow);
     QWidget cover;
     cover.setGeometry(150, 50, 1000, 850);
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     const auto above = [&] {
-      const QList<qulonglong> order = stackingOrder();
-      const qsizetype coverAt = order.indexOf(static_cast<qulonglong>(cover.winId()));
-      return coverAt >= 0 && order.indexOf(*firstWindow) < coverAt;
+      const QList<unsigned long> order = display.stackingOrder();
+      const qsizetype coverAt = order.indexOf(static_cast<unsigned long>(cover.winId()));
+      return coverAt >= 0 && order.indexOf(*firstWindow) > coverAt;
     };
-    QVERIFY(!above());
+    QTRY_VERIFY(!above());
+    if (minimised) {
+      display.minimise(*firstWindow);
+      QTRY_VERIFY(display.isMinimised(*firstWindow));
+    }
 
-    Copy second(state, {QStringLiteral("--notice")}, QStringLiteral("second"));
+    WindowMapWatch watch;
+    QVERIFY(watch.watching());
+    // OK is pressed with the real pointer: where another window covered the
+    // notice, the click would not reach it.
+    Copy second(state, {QStringLiteral("--notice"), QStringLiteral("--pointer")},
+                QStringLiteral("second"));
     QVERIFY(second.process().waitForFinished(60000));
     QVERIFY2(
         second.process().exitStatus() == QProcess::NormalExit && second.process().exitCode() == 0,
         qPrintable(second.output()));
     for (const QString& text :
-         {QStringLiteral("Nemora01 Update Appはすでに起動しています。"),
-          QStringLiteral("起動中のウィンドウで操作を続けてください。"), QStringLiteral("OK")}) {
+         {kNoticeTitle, QStringLiteral("起動中のウィンドウで操作を続けてください。"),
+          QStringLiteral("OK")}) {
       QVERIFY2(second.output().contains(QStringLiteral("notice text: ") + text + u'\n'),
                qPrintable(second.output()));
     }
+    QVERIFY2(second.output().contains(QStringLiteral("walkthrough: the notice has the keys")),
+             qPrintable(second.output()));
     QVERIFY(!second.output().contains(QStringLiteral("step0 shown")));
+    // The notice was the only window of the second copy on the screen, at
+    // any moment: no empty window behind it.
+    QStringList shown;
+    for (const WindowMapWatch::Mapped& window : watch.stop()) {
+      if (window.pid == second.pid()) shown << window.title;
+    }
+    QVERIFY2(shown == QStringList{kNoticeTitle}, qPrintable(shown.join(QStringLiteral(" | "))));
+    keepScreenshot(
+        state.filePath(QStringLiteral("second/notice-screen.png")),
+        QStringLiteral("e2e_second_copy_notice_%1.png")
+            .arg(windowManager ? QStringLiteral("openbox") : QStringLiteral("no_window_manager")));
 
     QCOMPARE(digests(working), before);
     QCOMPARE(first.process().state(), QProcess::Running);
-    // OK brought the first copy's window forward, over the other program's.
+    // OK brought the first copy's window back and forward, over the other
+    // program's.
     QTRY_VERIFY(above());
+    QVERIFY(display.isViewable(*firstWindow));
+    QVERIFY(!display.isMinimised(*firstWindow));
   }
 
   void killedCopyDoesNotBlockTheNext() {

@@ -1,6 +1,8 @@
 // A small application library for the engine tests: its entry records its
 // arguments and shows a plain root view. The root fills its background, as
-// an application's page does, so it hides the view behind it.
+// an application's page does, so it hides the view behind it. With the
+// argument --without-view it runs in a window of its own instead, named
+// "own window".
 #include <QLabel>
 #include <QStringList>
 
@@ -23,6 +25,12 @@ extern "C" __attribute__((visibility("default"))) void tessel_app_main(int argc,
   received().clear();
   for (int i = 0; i < argc; ++i) received().append(QString::fromUtf8(argv[i]));
   tessel::ensureInitialized();
+  if (received().contains(QStringLiteral("--without-view"))) {
+    auto window = std::make_unique<QLabel>(QStringLiteral("a window of its own"));
+    window->setObjectName(QStringLiteral("own window"));
+    tessel::runWithoutView(std::move(window));
+    return;
+  }
   auto root = std::make_unique<QLabel>(QStringLiteral("test application"));
   root->setAutoFillBackground(true);
   tessel::runApp(std::move(root));

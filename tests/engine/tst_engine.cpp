@@ -1,7 +1,9 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLibrary>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -159,6 +161,46 @@ class EngineTest : public QObject {
     QTRY_COMPARE(frames.calls, 2);
     QVERIFY(frames.rootPaintsAtLastCall > paintedBefore);
     TesselViewControllerDestroy(controller);
+  }
+
+  // An application in a window of its own, such as a notice alone: its
+  // window is shown, the view never, and the host, which shows its window on
+  // the first frame, is never told of one.
+  void applicationWithoutViewReportsNoFrame() {
+    Project project;
+    project.assets = assetsDir_.path().toUtf8();
+    project.arguments = {QByteArray("--without-view")};
+    TesselEngineRef engine = project.create();
+    QVERIFY(engine);
+    TesselViewControllerRef controller = TesselViewControllerCreate(400, 300, engine);
+    QVERIFY(controller);
+    auto* view = reinterpret_cast<QWidget*>(TesselViewControllerGetView(controller));
+    QPointer<QWidget> own;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == QStringLiteral("own window")) own = widget;
+    }
+    QVERIFY(own);
+    QVERIFY(QTest::qWaitForWindowExposed(own));
+
+    // What the host does.
+    struct Host {
+      TesselViewRef view;
+      int frames = 0;
+    } host{TesselViewControllerGetView(controller)};
+    const TesselFrameCallback showOnFrame = [](void* data) {
+      auto* h = static_cast<Host*>(data);
+      ++h->frames;
+      TesselViewShowWindow(h->view);
+    };
+    TesselEngineSetNextFrameCallback(engine, showOnFrame, &host);
+    TesselViewControllerForceRedraw(controller);
+    QTest::qWait(300);
+    QCOMPARE(host.frames, 0);
+    QVERIFY(!view->isVisible());
+    QVERIFY(own->isVisible());
+
+    TesselViewControllerDestroy(controller);
+    QVERIFY(!own);  // the engine owned it
   }
 
   void rootViewFillsTheView() {

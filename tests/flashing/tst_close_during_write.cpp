@@ -20,7 +20,7 @@
 #include "step_header.h"
 #include "step_page.h"
 #include "wizard_button.h"
-#include "x11_window.h"
+#include "x11_display.h"
 
 using namespace nemora;
 using namespace nemora::test;

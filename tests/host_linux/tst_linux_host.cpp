@@ -5,7 +5,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "x11_window.h"
+#include "x11_display.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "intel_hex.h"
+#include "window_map_watch.h"
 #include "wine_harness.h"
 
 namespace {
@@ -106,6 +107,16 @@ QImage grabScreen() {
   import.start(QStringLiteral("import"), {"-window", "root", "png:-"});
   if (!import.waitForFinished(30000)) return {};
   return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// The visible X window with this exact title, as Wine shows a window; empty
+// when there is none.
+QString visibleWindowTitled(const QString& title) {
+  QProcess search;
+  search.start("xdotool", {"search", "--onlyvisible", "--name",
+                           u'^' + QRegularExpression::escape(title) + u'$'});
+  search.waitForFinished(10000);
+  return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
 
 // Polls a condition that takes a while to check (a screenshot, a Wine
@@ -698,7 +709,8 @@ void TestWindowsUpdate::update() {
 }
 
 // A second copy, started while the first one runs minimised: it shows its
-// notice, OK ends it with 0, and the first copy is restored and in front.
+// notice and no other window, OK ends it with 0, and the first copy is
+// restored and in front.
 void TestWindowsUpdate::secondCopy() {
   startUpdater(QProcessEnvironment::systemEnvironment());
   if (QTest::currentTestFailed()) return;
@@ -711,6 +723,9 @@ void TestWindowsUpdate::secondCopy() {
   QVERIFY2(eventually([&] { return state().value("iconic") == "1"; }, 30000),
            "the first copy did not minimise");
 
+  // Wine shows each top-level window as an X window of its own.
+  WindowMapWatch watch;
+  QVERIFY(watch.watching());
   QProcess second;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("ASAN_OPTIONS");
@@ -718,17 +733,11 @@ void TestWindowsUpdate::secondCopy() {
   second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   second.start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
   QVERIFY(second.waitForStarted());
+  // Wine gives the X windows of a program the process number of its
+  // launcher, which it replaces.
+  const qint64 secondProcess = second.processId();
   const QString title = QStringLiteral("Nemora01 Update Appはすでに起動しています。");
-  QString notice;
-  QVERIFY2(eventually(
-               [&] {
-                 QProcess search;
-                 search.start("xdotool", {"search", "--onlyvisible", "--name", title});
-                 search.waitForFinished(10000);
-                 notice = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
-                 return !notice.trimmed().isEmpty();
-               },
-               kPatienceMs),
+  QVERIFY2(eventually([&] { return !visibleWindowTitled(title).isEmpty(); }, kPatienceMs),
            "the second copy showed no notice");
   grabScreen().save(wine::outputFolder(QStringLiteral("second-copy")) + "/notice.png");
   // The notice is the active window, and OK has the focus.
@@ -744,6 +753,13 @@ void TestWindowsUpdate::secondCopy() {
                30000),
            "the first copy did not come to the front");
   QCOMPARE(updater_->state(), QProcess::Running);
+  // The notice was the only window of the second copy on the screen, at any
+  // moment: its own window never showed.
+  QStringList shown;
+  for (const WindowMapWatch::Mapped& window : watch.stop()) {
+    if (window.pid == secondProcess) shown << window.title;
+  }
+  QVERIFY2(shown == QStringList{title}, qPrintable(shown.join(QStringLiteral(" | "))));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsUpdate)

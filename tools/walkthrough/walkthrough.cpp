@@ -6,8 +6,8 @@
 // device (one such screen is captured). On success it presses
 // Finish, which ends this process with 0.
 //
-//   walkthrough [--stop-at-write | --retry | --updates N] [--keys] BUNDLE SCREENSHOT_DIR
-//               SIMULATOR_PID
+//   walkthrough [--stop-at-write | --retry | --updates N] [--keys | --pointer] BUNDLE
+//               SCREENSHOT_DIR SIMULATOR_PID
 //
 // With --stop-at-write it stops once the write has begun and waits, as the
 // Linux host does, until SIGTERM, SIGINT or SIGHUP ends it with 0 (or
@@ -24,14 +24,17 @@
 // With --keys it uses the keyboard alone, as a user without a mouse does:
 // Enter on the button that has focus, Tab to the details switch and Space to
 // turn it on, then Enter, which presses Next from there.
+// With --pointer its clicks are the real pointer's, at the middle of the
+// button on the screen: a button that the window manager or a panel keeps
+// out of reach is not pressed then.
 //
 // Two more ways to run a copy of the updater, for the tests of one running
 // copy at a time:
 //
-//   walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR
+//   walkthrough --stay-at STEP [--pointer] BUNDLE SCREENSHOT_DIR
 //     walks to step STEP (0 to 2, no device needed) and stays there until it
 //     is ended;
-//   walkthrough --notice BUNDLE SCREENSHOT_DIR
+//   walkthrough --notice [--pointer] BUNDLE SCREENSHOT_DIR
 //     expects the notice that another copy is running and presses its OK,
 //     which ends this process with 0.
 #include <poll.h>
@@ -43,6 +46,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -367,8 +371,8 @@ int stayAt(const WizardDriver& wizard, const QDir& shots, int last) {
   return QApplication::exec();
 }
 
-// The notice is a dialog of its own, beside the page it covers.
-int answerNotice(const QDir& shots) {
+// The notice is a window of its own, a dialog.
+int answerNotice(const QDir& shots, WizardDriver::Clicks clicks) {
   QDialog* notice = nullptr;
   QElapsedTimer waiting;
   waiting.start();
@@ -381,13 +385,23 @@ int answerNotice(const QDir& shots) {
     if (waiting.elapsed() > 20000) return fail(QStringLiteral("no notice was shown"));
     if (!notice) QTest::qWait(50);
   }
-  const WizardDriver driver(*notice);
+  const WizardDriver driver(*notice, clicks);
   if (!driver.waitFor(QStringLiteral("OK"), 5s)) {
     return fail(QStringLiteral("the notice has no OK"));
   }
   for (const QString& text : driver.visibleTexts()) say(QStringLiteral("notice text: ") + text);
+  // The notice comes with the keyboard's focus, on OK: Enter answers it.
+  const bool keys =
+      QTest::qWaitForWindowActive(notice, 5000) && driver.waitForFocus(QStringLiteral("OK"), 1s);
+  say(QStringLiteral("walkthrough: the notice %1 the keys").arg(keys ? "has" : "does not have"));
   const QString shot = shots.filePath(QStringLiteral("notice.png"));
   if (driver.screenshot(shot)) say(QStringLiteral("walkthrough: notice shown, ") + shot);
+  // The whole screen as well, to show what else is there.
+  const QString screen = shots.filePath(QStringLiteral("notice-screen.png"));
+  if (QProcess::execute(QStringLiteral("import"),
+                        {QStringLiteral("-window"), QStringLiteral("root"), screen}) == 0) {
+    say(QStringLiteral("walkthrough: the screen with the notice, ") + screen);
+  }
   say(QStringLiteral("walkthrough: pressing OK"));
   driver.click(QStringLiteral("OK"), 5s);
   QTest::qWait(5000);
@@ -408,6 +422,7 @@ int main(int argc, char** argv) {
     arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
     if (updates < 1) arguments.clear();
   }
+  const bool pointer = arguments.removeAll(QStringLiteral("--pointer")) > 0;
   enum class Mode { Update, StayAt, Notice } mode = Mode::Update;
   int stayStep = 0;
   if (arguments.value(0) == QStringLiteral("--stay-at")) {
@@ -421,12 +436,12 @@ int main(int argc, char** argv) {
     arguments = arguments.mid(1);
   }
   if (arguments.size() != (mode == Mode::Update ? 3 : 2) || (stopAtWrite && retry) ||
-      (updates > 1 && (stopAtWrite || retry))) {
+      (updates > 1 && (stopAtWrite || retry)) || (keys && pointer)) {
     std::fputs(
-        "usage: walkthrough [--stop-at-write | --retry | --updates N] [--keys] BUNDLE "
-        "SCREENSHOT_DIR SIMULATOR_PID\n"
-        "       walkthrough --stay-at STEP BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
-        "       walkthrough --notice BUNDLE SCREENSHOT_DIR\n",
+        "usage: walkthrough [--stop-at-write | --retry | --updates N] [--keys | --pointer] "
+        "BUNDLE SCREENSHOT_DIR SIMULATOR_PID\n"
+        "       walkthrough --stay-at STEP [--pointer] BUNDLE SCREENSHOT_DIR    (STEP 0 to 2)\n"
+        "       walkthrough --notice [--pointer] BUNDLE SCREENSHOT_DIR\n",
         stderr);
     return 2;
   }
@@ -451,11 +466,17 @@ int main(int argc, char** argv) {
   WindowSizePluginRegisterWithRegistrar(
       TesselEngineGetPluginRegistrar(engine, WINDOW_SIZE_PLUGIN_NAME));
   TesselViewRef viewRef = TesselViewControllerGetView(controller.get());
-  TesselViewShowWindow(viewRef);
+  // As the host does: the window is shown once its first frame is drawn, and
+  // not at all where the application runs without it.
+  TesselEngineSetNextFrameCallback(
+      engine, [](void* view) { TesselViewShowWindow(static_cast<TesselViewRef>(view)); }, viewRef);
+  TesselViewControllerForceRedraw(controller.get());
   QWidget& window = *reinterpret_cast<QWidget*>(viewRef);
-  const WizardDriver wizard(window);
+  const auto clicks = pointer ? WizardDriver::Clicks::Pointer : WizardDriver::Clicks::Delivered;
+  const WizardDriver wizard(window, clicks);
   if (keys) {
     // What the window manager does with a new window.
+    if (!QTest::qWaitForWindowExposed(&window)) return fail(QStringLiteral("no window shown"));
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) return fail(QStringLiteral("no keyboard focus"));
     say(QStringLiteral("walkthrough: keys only"));
@@ -468,7 +489,7 @@ int main(int argc, char** argv) {
     case Mode::StayAt:
       return stayAt(wizard, shots, stayStep);
     case Mode::Notice:
-      return answerNotice(shots);
+      return answerNotice(shots, clicks);
   }
   return 2;
 }

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -80,8 +81,20 @@ bool WizardDriver::toggle(const QString& name, std::chrono::milliseconds timeout
                  timeout)) {
     return false;
   }
-  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-  return true;
+  return clickOn(*target);
+}
+
+bool WizardDriver::clickOn(QWidget& target) const {
+  const QPoint middle = target.rect().center();
+  if (clicks_ == Clicks::Delivered) {
+    QTest::mouseClick(&target, Qt::LeftButton, {}, middle);
+    return true;
+  }
+  const QPoint onScreen = target.mapToGlobal(middle);
+  return QProcess::execute(
+             QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
+              QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
 QString WizardDriver::focusedName() const {
@@ -129,8 +142,7 @@ bool WizardDriver::isEnabled(const QString& label) const {
 bool WizardDriver::click(const QString& label, std::chrono::milliseconds timeout) const {
   if (!waitUntil([&] { return isEnabled(label); }, timeout)) return false;
   QAbstractButton* target = button(label);
-  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-  return true;
+  return clickOn(*target);
 }
 
 bool WizardDriver::screenshot(const QString& path) const {

@@ -15,7 +15,13 @@ class QWidget;
 
 class WizardDriver {
  public:
-  explicit WizardDriver(QWidget& window) : window_(window) {}
+  // How clicks reach the window: as events handed to the widget, or as the
+  // real pointer's, through the display server (xdotool), which also
+  // finds out whether the user can reach the spot on the screen.
+  enum class Clicks { Delivered, Pointer };
+
+  explicit WizardDriver(QWidget& window, Clicks clicks = Clicks::Delivered)
+      : window_(window), clicks_(clicks) {}
 
   QWidget& root() const { return window_; }
 
@@ -34,6 +40,9 @@ class WizardDriver {
 
   // Clicks the switch with this name.
   bool toggle(const QString& name, std::chrono::milliseconds timeout) const;
+
+  // Clicks the middle of the widget.
+  bool clickOn(QWidget& target) const;
 
   // The name of the control that has keyboard focus, as assistive
   // technology reads it; empty when focus is elsewhere.
@@ -74,4 +83,5 @@ class WizardDriver {
 
  private:
   QWidget& window_;
+  Clicks clicks_;
 };

@@ -24,6 +24,12 @@ TESSEL_ENGINE_EXPORT void ensureInitialized();
 // Shows root as the content of the engine's view. The view owns it.
 TESSEL_ENGINE_EXPORT void runApp(std::unique_ptr<QWidget> root);
 
+// Runs the application in a top-level window of its own, such as a notice,
+// in place of the view, which then never shows: the engine reports no drawn
+// frame to its host, and the host, which shows its window on the first
+// frame, keeps it hidden. The engine owns window and shows it.
+TESSEL_ENGINE_EXPORT void runWithoutView(std::unique_ptr<QWidget> window);
+
 // A named method channel to the plug-ins of the host. Calls are encoded with
 // the standard method codec; replies arrive asynchronously on the UI thread.
 class TESSEL_ENGINE_EXPORT MethodChannel {

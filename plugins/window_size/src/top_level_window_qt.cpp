@@ -10,14 +10,6 @@ namespace window_size {
 
 namespace {
 
-// The values are the frame of the window, decorations included; Qt sizes
-// the client area, so the decorations are taken off where they are known.
-QSize frameExtra(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return {frame.width() - client.width(), frame.height() - client.height()};
-}
-
 // The work area of the monitor that the window is on, in Qt's logical
 // pixels, which are the plug-in's units; none without a screen.
 std::optional<Box> workArea(const QWidget& window) {
@@ -32,16 +24,18 @@ int toExtent(double value, int extra, long workExtent) {
                    : qMax(0, static_cast<int>(fitExtent(qRound(value), workExtent)) - extra);
 }
 
-QSize clientLimit(const QWidget& window, const WindowExtent& size, bool withinWorkArea) {
-  const QSize extra = frameExtra(window);
+QSize clientLimit(const QWidget& window, const QMargins& decorations, const WindowExtent& size,
+                  bool withinWorkArea) {
   const std::optional<Box> work = withinWorkArea ? workArea(window) : std::nullopt;
-  return {toExtent(size.width, extra.width(), work ? work->width : QWIDGETSIZE_MAX),
-          toExtent(size.height, extra.height(), work ? work->height : QWIDGETSIZE_MAX)};
+  return {toExtent(size.width, decorations.left() + decorations.right(),
+                   work ? work->width : QWIDGETSIZE_MAX),
+          toExtent(size.height, decorations.top() + decorations.bottom(),
+                   work ? work->height : QWIDGETSIZE_MAX)};
 }
 
 }  // namespace
 
-QtTopLevelWindow::QtTopLevelWindow(QWidget& window) : window(window) {}
+QtTopLevelWindow::QtTopLevelWindow(QWidget& window) : window(window), decorations(window) {}
 
 void QtTopLevelWindow::setTitle(const std::u16string& title) {
   window.setWindowTitle(QString::fromStdU16String(title));
@@ -50,18 +44,19 @@ void QtTopLevelWindow::setTitle(const std::u16string& title) {
 void QtTopLevelWindow::setFrame(const WindowFrame& frame) {
   Box wanted{qRound(frame.left), qRound(frame.top), qRound(frame.width), qRound(frame.height)};
   if (const std::optional<Box> work = workArea(window)) wanted = fitIntoWorkArea(wanted, *work);
-  const QSize extra = frameExtra(window);
+  const QMargins extra = decorations.margins();
+  // Qt places a top-level window by its frame's corner.
   window.move(static_cast<int>(wanted.left), static_cast<int>(wanted.top));
-  window.resize(static_cast<int>(wanted.width) - extra.width(),
-                static_cast<int>(wanted.height) - extra.height());
+  window.resize(static_cast<int>(wanted.width) - extra.left() - extra.right(),
+                static_cast<int>(wanted.height) - extra.top() - extra.bottom());
 }
 
 void QtTopLevelWindow::setMinimumSize(const WindowExtent& size) {
-  window.setMinimumSize(clientLimit(window, size, true));
+  window.setMinimumSize(clientLimit(window, decorations.margins(), size, true));
 }
 
 void QtTopLevelWindow::setMaximumSize(const WindowExtent& size) {
-  window.setMaximumSize(clientLimit(window, size, false));
+  window.setMaximumSize(clientLimit(window, decorations.margins(), size, false));
 }
 
 }  // namespace window_size

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "top_level_window.h"
+#include "window_decorations.h"
 
 class QWidget;
 
@@ -19,6 +20,8 @@ class QtTopLevelWindow final : public TopLevelWindow {
 
  private:
   QWidget& window;
+  // Qt sizes the client area; the decorations are what the frame adds.
+  WindowDecorations decorations;
 };
 
 }  // namespace window_size
