@@ -498,20 +498,35 @@ void TestWindowsUpdate::update_data() {
   // a second pass against a good one, on which every step shows 次へ where
   // the first pass showed it.
   QTest::addColumn<bool>("failsFirst");
-  QTest::newRow("success at 96 DPI") << 96 << QStringList() << true << false << false << false;
-  QTest::newRow("success at 144 DPI") << 144 << QStringList() << true << false << false << false;
+  // The failure view shows, and the uploader is gone, within this many ms of
+  // the uploader's start; 0: whenever.
+  QTest::addColumn<int>("failsWithinMs");
+  // The last line of the failed write's log, copied from the log box; empty:
+  // not looked at. No return code follows it.
+  QTest::addColumn<QString>("logEnd");
+  QTest::newRow("success at 96 DPI")
+      << 96 << QStringList() << true << false << false << false << 0 << QString();
+  QTest::newRow("success at 144 DPI")
+      << 144 << QStringList() << true << false << false << false << 0 << QString();
+  // The uploader tries for two minutes under Wine; it is stopped when it has
+  // not begun writing 20 s after its start.
   QTest::newRow("silent device")
-      << 96 << QStringList{"--silent"} << false << false << false << false;
+      << 96 << QStringList{"--silent"} << false << false << false << false << 25000
+      << QStringLiteral("Nemora01が20秒以内に応答しなかったため書き込みツールを停止しました。");
+  // The port's name leaves SERIALCOMM with the device, and the updater stops
+  // the uploader, which under Wine would fail every byte that is left.
   QTest::newRow("device vanishes")
-      << 96 << QStringList{"--vanish-after", "2"} << false << false << false << false;
+      << 96 << QStringList{"--vanish-after", "2"} << false << false << false << false << 0
+      << QStringLiteral(
+             "Nemora01のポート（COM5）が見つからなくなったため書き込みツールを停止しました。");
   QTest::newRow("closed during the write, kept writing")
-      << 96 << QStringList{"--slow"} << true << true << false << false;
+      << 96 << QStringList{"--slow"} << true << true << false << false << 0 << QString();
   QTest::newRow("Japanese profile folder, code page 932")
-      << 96 << QStringList() << true << false << true << false;
+      << 96 << QStringList() << true << false << true << false << 0 << QString();
   QTest::newRow("device answers wrongly, then 戻る and a good device at 96 DPI")
-      << 96 << QStringList{"--wrong-sync"} << true << false << false << true;
+      << 96 << QStringList{"--wrong-sync"} << true << false << false << true << 0 << QString();
   QTest::newRow("device answers wrongly, then 戻る and a good device at 120 DPI")
-      << 120 << QStringList{"--wrong-sync"} << true << false << false << true;
+      << 120 << QStringList{"--wrong-sync"} << true << false << false << true << 0 << QString();
 }
 
 void TestWindowsUpdate::startDevice(const QStringList& simulator) {
@@ -563,6 +578,8 @@ void TestWindowsUpdate::update() {
   QFETCH(bool, closeDuringWrite);
   QFETCH(bool, japaneseProfile);
   QFETCH(bool, failsFirst);
+  QFETCH(int, failsWithinMs);
+  QFETCH(QString, logEnd);
 
   state_ = std::make_unique<QTemporaryDir>();
   QVERIFY(state_->isValid());
@@ -599,6 +616,22 @@ void TestWindowsUpdate::update() {
   if (QTest::currentTestFailed()) return;
   const auto window = hostWindow();
   QVERIFY(window);
+  QElapsedTimer sinceUploaderStart;
+  if (failsWithinMs > 0) {
+    QVERIFY2(eventually(uploaderRunning, kPatienceMs), "the uploader never started");
+    sinceUploaderStart.start();
+  }
+  if (simulator.contains("--vanish-after")) {
+    QByteArray said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   said += device_->readAllStandardOutput();
+                   return said.contains("device vanished from the bus");
+                 },
+                 kPatienceMs),
+             said.constData());
+    QVERIFY(listDevicePort(false));
+  }
 
   if (failsFirst) {
     const auto back = awaitFailureView(*window);
@@ -701,6 +734,16 @@ void TestWindowsUpdate::update() {
     QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
   } else {
     QVERIFY2(awaitFailureView(*window), "no failure view with 戻る, or the uploader still runs");
+    if (failsWithinMs > 0) {
+      QVERIFY2(sinceUploaderStart.elapsed() <= failsWithinMs,
+               qPrintable(QStringLiteral("the write failed %1 ms after the uploader's start")
+                              .arg(sinceUploaderStart.elapsed())));
+    }
+    if (!logEnd.isEmpty()) {
+      const QString log = copiedLog(*window, shots_);
+      QVERIFY2(log.trimmed().endsWith(logEnd), qPrintable("the copied log:\n" + log));
+      QVERIFY2(!log.contains("Return Code"), qPrintable("the copied log:\n" + log));
+    }
     device_->terminate();
     QVERIFY(device_->waitForFinished(10000));
   }
