@@ -740,7 +740,9 @@ void TestWindowsUpdate::update() {
                               .arg(sinceUploaderStart.elapsed())));
     }
     if (!logEnd.isEmpty()) {
-      const QString log = copiedLog(*window, shots_);
+      const auto box = showLogBox(*window, shots_);
+      QVERIFY2(box, "no log box after 詳細表示");
+      const QString log = copiedLog(*box, *window, shots_);
       QVERIFY2(log.trimmed().endsWith(logEnd), qPrintable("the copied log:\n" + log));
       QVERIFY2(!log.contains("Return Code"), qPrintable("the copied log:\n" + log));
     }
