@@ -475,8 +475,12 @@ int main(int argc, char** argv) {
   const auto clicks = pointer ? WizardDriver::Clicks::Pointer : WizardDriver::Clicks::Delivered;
   const WizardDriver wizard(window, clicks);
   if (keys) {
-    // What the window manager does with a new window.
-    if (!QTest::qWaitForWindowExposed(&window)) return fail(QStringLiteral("no window shown"));
+    // The window exists only once its first frame has been drawn; then the
+    // window manager activates it, as with a new window.
+    if (!QTest::qWaitFor([&window] { return window.windowHandle() != nullptr; }, 20000) ||
+        !QTest::qWaitForWindowExposed(&window)) {
+      return fail(QStringLiteral("no window shown"));
+    }
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) return fail(QStringLiteral("no keyboard focus"));
     say(QStringLiteral("walkthrough: keys only"));
