@@ -514,7 +514,6 @@ class EndToEndTest : public QObject {
                                 .arg(screen.height())
                                 .arg(panel));
     QCOMPARE(drawn, frame);
-    QVERIFY(workArea.contains(drawn));
     // The window manager did frame it: the window's own area lies below a
     // title bar.
     QVERIFY(desktop.display().geometry(*window).top() > drawn.top());

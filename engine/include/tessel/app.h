@@ -25,9 +25,10 @@ TESSEL_ENGINE_EXPORT void ensureInitialized();
 TESSEL_ENGINE_EXPORT void runApp(std::unique_ptr<QWidget> root);
 
 // Runs the application in a top-level window of its own, such as a notice,
-// in place of the view, which then never shows: the engine reports no drawn
-// frame to its host, and the host, which shows its window on the first
-// frame, keeps it hidden. The engine owns window and shows it.
+// instead of a root in the view (in place of runApp): the view never shows,
+// because the engine reports no drawn frame to its host from then on, and
+// the host shows its window on the first frame. The engine owns window and
+// shows it.
 TESSEL_ENGINE_EXPORT void runWithoutView(std::unique_ptr<QWidget> window);
 
 // A named method channel to the plug-ins of the host. Calls are encoded with
