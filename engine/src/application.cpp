@@ -20,8 +20,8 @@ std::vector<std::thread>& warmUps() {
   return *threads;
 }
 
-void startWarmUps() {
-  for (void (*job)() : platform::warmUpJobs()) {
+void startWarmUps(const std::vector<void (*)()>& jobs) {
+  for (void (*job)() : jobs) {
     warmUps().emplace_back([job] {
       platform::nameWorkerThread("tessel warm-up");
       job();
@@ -36,9 +36,10 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "tessel";
   static char* argv[] = {name, nullptr};
+  startWarmUps(platform::warmUpJobsBeforeApplication());
   // Lives until the process ends; reachable through qApp.
   new QApplication(argc, argv);
-  startWarmUps();
+  startWarmUps(platform::warmUpJobs());
 }
 
 void finishWarmUps() {

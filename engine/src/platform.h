@@ -13,7 +13,10 @@ class View;
 
 namespace platform {
 
-// The slow first uses that start-up warms up on worker threads.
+// The slow first uses that start-up warms up on worker threads: those that
+// need nothing of Qt start before the application object exists, the others
+// right after it.
+std::vector<void (*)()> warmUpJobsBeforeApplication();
 std::vector<void (*)()> warmUpJobs();
 
 // Names the calling thread for debuggers where the platform allows it.

@@ -1,5 +1,6 @@
 // The engine on Linux: the view's window is itself the top-level window, and
 // the host runs Qt's event loop through the engine.
+#include <fontconfig/fontconfig.h>
 #include <pthread.h>
 
 #include <QApplication>
@@ -11,6 +12,15 @@
 #include "view.h"
 
 namespace tessel::internal::platform {
+
+// Fontconfig's configuration: dozens of files parsed and the font caches
+// mapped, which takes longer than the whole rest of the start-up before the
+// first text needs it. It needs nothing of Qt, so it is read while the
+// application object is being made; Qt's font database then finds it loaded
+// (FcInit does nothing a second time, and it is safe on any thread).
+std::vector<void (*)()> warmUpJobsBeforeApplication() {
+  return {+[] { FcInit(); }};
+}
 
 // - the font database, read from the system's font configuration when the
 //   first text is laid out (its functions are thread-safe);

@@ -33,6 +33,8 @@ std::map<View*, HWND>& holders() {
 
 }  // namespace
 
+std::vector<void (*)()> warmUpJobsBeforeApplication() { return {}; }
+
 // The font database, read from the system's fonts when the first text is
 // laid out (its functions are thread-safe).
 std::vector<void (*)()> warmUpJobs() {
