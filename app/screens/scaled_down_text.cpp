@@ -16,40 +16,47 @@ ScaledDownText::ScaledDownText(QString text, const QFont& font, QWidget* parent)
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  measure();
 }
 
 void ScaledDownText::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  measure();
+  textOrFontChanged();
 }
 
-void ScaledDownText::measure() {
-  const QFontMetricsF metrics(font());
-  const QStringList lines = text_.split(QLatin1Char('\n'));
-  qreal widest = 0;
-  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  natural_ = QSizeF(std::ceil(widest), std::ceil(metrics.lineSpacing() * lines.size()));
+void ScaledDownText::textOrFontChanged() {
+  natural_.reset();
   updateGeometry();
   update();
 }
 
+QSizeF ScaledDownText::naturalSize() const {
+  if (!natural_) {
+    const QFontMetricsF metrics(font());
+    const QStringList lines = text_.split(QLatin1Char('\n'));
+    qreal widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    natural_ = QSizeF(std::ceil(widest), std::ceil(metrics.lineSpacing() * lines.size()));
+  }
+  return *natural_;
+}
+
 qreal ScaledDownText::scaleFor(int width) const {
-  if (natural_.width() <= 0 || width >= natural_.width()) return 1;
-  return std::max<qreal>(width, 0) / natural_.width();
+  const qreal naturalWidth = naturalSize().width();
+  if (naturalWidth <= 0 || width >= naturalWidth) return 1;
+  return std::max<qreal>(width, 0) / naturalWidth;
 }
 
 int ScaledDownText::heightForWidth(int width) const {
-  return static_cast<int>(std::ceil(natural_.height() * scaleFor(width)));
+  return static_cast<int>(std::ceil(naturalSize().height() * scaleFor(width)));
 }
 
-QSize ScaledDownText::sizeHint() const { return natural_.toSize(); }
+QSize ScaledDownText::sizeHint() const { return naturalSize().toSize(); }
 
 QSize ScaledDownText::minimumSizeHint() const { return {0, 0}; }
 
 void ScaledDownText::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) measure();
+  if (event->type() == QEvent::FontChange) textOrFontChanged();
   QWidget::changeEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 namespace nemora {
 
@@ -16,7 +17,7 @@ class ScaledDownText : public QWidget {
   const QString& text() const { return text_; }
   void setText(const QString& text);
   // The block's size at the font's own size.
-  QSizeF naturalSize() const { return natural_; }
+  QSizeF naturalSize() const;
   // The scale at which the block is drawn at the current width, at most 1.
   qreal scale() const { return scaleFor(width()); }
 
@@ -31,10 +32,14 @@ class ScaledDownText : public QWidget {
 
  private:
   qreal scaleFor(int width) const;
-  void measure();
+  // The text or the font changed: the size is measured again when it is
+  // next asked for. The blocks of steps that are not shown yet are never
+  // measured at start-up, where laying out their Japanese would hold up the
+  // first frame.
+  void textOrFontChanged();
 
   QString text_;
-  QSizeF natural_;
+  mutable std::optional<QSizeF> natural_;
 };
 
 }  // namespace nemora
