@@ -55,7 +55,6 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  setFont(logFont(font()));
 
   QScrollBar* bar = verticalScrollBar();
   connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
@@ -64,6 +63,17 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent) {
   connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
     if (followEnd_) bar->setValue(maximum);
   });
+}
+
+void LogView::useLogFont() {
+  if (logFontSet_) return;
+  logFontSet_ = true;
+  setFont(logFont(font()));
+}
+
+void LogView::showEvent(QShowEvent* event) {
+  useLogFont();
+  QPlainTextEdit::showEvent(event);
 }
 
 bool LogView::continuesShownText(const QString& log) const {
@@ -83,6 +93,7 @@ void LogView::reset() {
 }
 
 void LogView::sync(const QString& log) {
+  useLogFont();
   if (!continuesShownText(log)) reset();
   if (log.size() == shown_) return;
   append(QStringView(log).mid(shown_));

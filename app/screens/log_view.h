@@ -35,8 +35,12 @@ class LogView : public QPlainTextEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
   // Shift+F10 opens the menu too, as the menu key does.
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Looking up the monospaced family loads a font of its own; a box that is
+  // neither shown nor filled yet (all of start-up) does without it.
+  void useLogFont();
   QString wholeLog() const;
   void openMenu(const QPoint& globalPosition);
   void copyLog();
@@ -55,6 +59,7 @@ class LogView : public QPlainTextEdit {
   bool pendingCarriageReturn_ = false;
   bool followEnd_ = true;
   bool appending_ = false;
+  bool logFontSet_ = false;
   std::function<QString()> logSource_;
 };
 
