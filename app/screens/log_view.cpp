@@ -93,9 +93,9 @@ void LogView::reset() {
 }
 
 void LogView::sync(const QString& log) {
-  useLogFont();
   if (!continuesShownText(log)) reset();
   if (log.size() == shown_) return;
+  useLogFont();
   append(QStringView(log).mid(shown_));
   shown_ = log.size();
   head_ = log.left(kHeadLength);

@@ -3,9 +3,10 @@
 // standard output two times in seconds, to that first drawn frame and to the
 // moment its window was mapped, and the program's peak resident memory in
 // kB up to that frame (its VmHWM). The program's own output goes to standard
-// error.
+// error. With --smaps, the program's memory map at that frame
+// (/proc/PID/smaps) is copied to FILE, to see where the memory went.
 //
-//   startup_watcher [--timeout SECONDS] PROGRAM [ARGUMENT...]
+//   startup_watcher [--timeout SECONDS] [--smaps FILE] PROGRAM [ARGUMENT...]
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,7 @@ namespace {
 
 struct Options {
   std::chrono::duration<double> timeout{30.0};
+  std::string smapsFile;
   std::vector<std::string> command;
 };
 
@@ -32,10 +34,14 @@ Options parse(int argc, char** argv) {
     options.timeout = std::chrono::duration<double>(std::stod(argv[i + 1]));
     i += 2;
   }
+  if (i + 1 < argc && std::strcmp(argv[i], "--smaps") == 0) {
+    options.smapsFile = argv[i + 1];
+    i += 2;
+  }
   if (i < argc && std::strcmp(argv[i], "--") == 0) ++i;
   for (; i < argc; ++i) options.command.emplace_back(argv[i]);
   if (options.command.empty()) {
-    throw std::invalid_argument("usage: startup_watcher [--timeout SECONDS] PROGRAM [ARGUMENT...]");
+    throw std::invalid_argument("usage: startup_watcher [--timeout SECONDS] [--smaps FILE] PROGRAM [ARGUMENT...]");
   }
   return options;
 }
@@ -78,9 +84,16 @@ Times measure(const Options& options) {
     std::snprintf(seconds, sizeof seconds, "%g", options.timeout.count());
     throw std::runtime_error(options.command[0] + " drew no window within " + seconds + " s");
   }
+  const long peakKb = peakResidentKb(child.pid());
+  if (!options.smapsFile.empty()) {
+    std::ifstream smaps("/proc/" + std::to_string(child.pid()) + "/smaps");
+    std::ofstream copy(options.smapsFile);
+    copy << smaps.rdbuf();
+    if (!copy) throw std::runtime_error("cannot write " + options.smapsFile);
+  }
   using Seconds = std::chrono::duration<double>;
   return {Seconds(seen->drawn - start).count(), Seconds(seen->mapped - start).count(),
-          peakResidentKb(child.pid())};
+          peakKb};
 }
 
 }  // namespace
