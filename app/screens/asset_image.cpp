@@ -1,12 +1,29 @@
 #include "asset_image.h"
 
 #include <tessel/app.h>
+#include <QFileInfo>
 #include <QPainter>
 
 #include "diagnostics.h"
 #include "screens_accessibility.h"
 
 namespace nemora {
+
+namespace {
+
+// Decodes a picture's bytes, in the format that its name's suffix says: Qt
+// then neither guesses nor loads the image format plug-ins to ask them.
+QImage decodePicture(const QString& key, const QByteArray& bytes) {
+  const QByteArray format = QFileInfo(key).suffix().toLatin1();
+  QImage image;
+  if (!image.loadFromData(bytes, format.isEmpty() ? nullptr : format.constData())) {
+    throw std::runtime_error(
+        QStringLiteral("%1 is not a readable picture").arg(key).toStdString());
+  }
+  return image;
+}
+
+}  // namespace
 
 AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaWidth,
                        int areaHeight, QString description, QWidget* parent)
@@ -19,15 +36,19 @@ AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaW
   setMaximumWidth(areaWidth);
   setFixedHeight(areaHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(&watcher_, &QFutureWatcher<QByteArray>::finished, this, &AssetImage::onLoaded);
+  connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &AssetImage::onLoaded);
   bundle_ = std::make_unique<tessel::AssetBundle>(bundle);
 }
 
 void AssetImage::showEvent(QShowEvent* event) {
   // Pictures of steps that are not shown yet are read and decoded only when
-  // they first appear, so that start-up does not wait for them.
+  // they first appear, so that start-up does not wait for them. Decoding a
+  // large picture takes tens of milliseconds: it is done on a worker thread,
+  // where it holds up neither the first frame nor the log box.
   if (bundle_) {
-    watcher_.setFuture(bundle_->load(key_));
+    watcher_.setFuture(bundle_->load(key_).then(
+        QtFuture::Launch::Async,
+        [key = key_](const QByteArray& bytes) { return decodePicture(key, bytes); }));
     bundle_.reset();
   }
   QWidget::showEvent(event);
@@ -39,13 +60,7 @@ QSize AssetImage::minimumSizeHint() const { return {0, area_.height()}; }
 
 void AssetImage::onLoaded() {
   try {
-    const QByteArray bytes = watcher_.future().result();
-    QImage image;
-    if (!image.loadFromData(bytes)) {
-      throw std::runtime_error(
-          QStringLiteral("%1 is not a readable picture").arg(key_).toStdString());
-    }
-    image_ = std::move(image);
+    image_ = watcher_.future().result();
   } catch (...) {
     // A missing picture leaves its white area empty; the wizard stays usable.
     reportUnhandledError(QStringLiteral("loading %1").arg(key_), std::current_exception());

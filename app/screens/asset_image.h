@@ -42,7 +42,7 @@ class AssetImage : public QWidget {
   QSize area_;
   QString description_;
   QImage image_;
-  QFutureWatcher<QByteArray> watcher_;
+  QFutureWatcher<QImage> watcher_;
   // Set until the picture is first shown and its loading starts.
   std::unique_ptr<tessel::AssetBundle> bundle_;
 };
