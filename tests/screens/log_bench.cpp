@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "application_font.h"
 #include "log_box.h"
@@ -25,8 +26,18 @@ namespace {
 
 constexpr qint64 kStallGoalNs = 50'000'000;
 
+// The calling thread's processor time. A dispatch whose wall time is far
+// above it spent the difference waiting for the processor (a busy machine),
+// not working.
+qint64 threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // Times every event dispatched from the event loop itself, and names on
-// standard error each one that takes longer than the goal.
+// standard error each one that takes longer than the goal, with the part of
+// it that the thread spent on the processor.
 class TimedApplication : public QApplication {
  public:
   using QApplication::QApplication;
@@ -41,16 +52,23 @@ class TimedApplication : public QApplication {
     const int type = event->type();
     ++depth_;
     QElapsedTimer timer;
+    const qint64 cpuBefore = threadCpuNs();
     timer.start();
     const bool handled = QApplication::notify(receiver, event);
     const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 cpu = threadCpuNs() - cpuBefore;
     --depth_;
     if (measuring_) {
-      longest_ = std::max(longest_, elapsed);
+      if (elapsed > longest_) {
+        longest_ = elapsed;
+        longestCpu_ = cpu;
+      }
       if (elapsed > kStallGoalNs) {
         std::fprintf(stderr,
-                     "log bench: %.1f ms stall: event type %d for a %s, %lld characters in\n",
-                     elapsed / 1e6, type, receiverClass, static_cast<long long>(delivered));
+                     "log bench: %.1f ms stall (%.1f ms of it on the processor): event type %d "
+                     "for a %s, %lld characters in\n",
+                     elapsed / 1e6, cpu / 1e6, type, receiverClass,
+                     static_cast<long long>(delivered));
       }
     }
     return handled;
@@ -58,17 +76,18 @@ class TimedApplication : public QApplication {
 
   void startMeasuring() {
     longest_ = 0;
+    longestCpu_ = 0;
     measuring_ = true;
   }
-  qint64 stopMeasuring() {
-    measuring_ = false;
-    return longest_;
-  }
+  void stopMeasuring() { measuring_ = false; }
+  qint64 longestNs() const { return longest_; }
+  qint64 longestCpuNs() const { return longestCpu_; }
 
  private:
   int depth_ = 0;
   bool measuring_ = false;
   qint64 longest_ = 0;
+  qint64 longestCpu_ = 0;
 };
 
 // Uploader-like output: message lines, a progress bar written one "#" at a
@@ -90,6 +109,7 @@ QString uploaderText(qsizetype size) {
 struct Run {
   qint64 totalNs;
   qint64 longestNs;
+  qint64 longestCpuNs;
 };
 
 // The log box alone is measured: the wizard never starts any work.
@@ -139,8 +159,8 @@ Run feed(TimedApplication& app, MyStatefulWidget& wizard, qsizetype bytes, int c
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   const qint64 totalNs = total.nsecsElapsed();
-  const qint64 longest = app.stopMeasuring();
-  return {totalNs, longest};
+  app.stopMeasuring();
+  return {totalNs, app.longestNs(), app.longestCpuNs()};
 }
 
 }  // namespace
@@ -171,6 +191,6 @@ int main(int argc, char** argv) {
                  static_cast<long long>(wizard.logBox()->view()->shownLength()), bytes);
     return 1;
   }
-  std::printf("%.3f %.3f\n", run.totalNs / 1e6, run.longestNs / 1e6);
+  std::printf("%.3f %.3f %.3f\n", run.totalNs / 1e6, run.longestNs / 1e6, run.longestCpuNs / 1e6);
   return 0;
 }
