@@ -3,6 +3,7 @@
 #include <tessel/app.h>
 #include <QFileInfo>
 #include <QPainter>
+#include <QWindow>
 
 #include "diagnostics.h"
 #include "screens_accessibility.h"
@@ -40,18 +41,20 @@ AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaW
   bundle_ = std::make_unique<tessel::AssetBundle>(bundle);
 }
 
-void AssetImage::showEvent(QShowEvent* event) {
-  // Pictures of steps that are not shown yet are read and decoded only when
-  // they first appear, so that start-up does not wait for them. Decoding a
-  // large picture takes tens of milliseconds: it is done on a worker thread,
-  // where it holds up neither the first frame nor the log box.
-  if (bundle_) {
-    watcher_.setFuture(bundle_->load(key_).then(
-        QtFuture::Launch::Async,
-        [key = key_](const QByteArray& bytes) { return decodePicture(key, bytes); }));
-    bundle_.reset();
-  }
-  QWidget::showEvent(event);
+// A picture is read and decoded once its widget is first painted into a
+// window on the screen: the pictures of steps that are not shown yet wait
+// until they are, and the window's first frame (which the engine draws off
+// screen before the window shows) waits for none of them. Decoding a large
+// picture takes tens of milliseconds, so it is done on a worker thread,
+// where it holds up neither the window nor the log box.
+void AssetImage::startLoading() {
+  if (!bundle_) return;
+  const QWindow* shownIn = window()->windowHandle();
+  if (!shownIn || !shownIn->isExposed()) return;
+  watcher_.setFuture(bundle_->load(key_).then(
+      QtFuture::Launch::Async,
+      [key = key_](const QByteArray& bytes) { return decodePicture(key, bytes); }));
+  bundle_.reset();
 }
 
 QSize AssetImage::sizeHint() const { return area_; }
@@ -81,7 +84,10 @@ QRectF AssetImage::imageRect() const {
 void AssetImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  if (image_.isNull()) return;
+  if (image_.isNull()) {
+    startLoading();
+    return;
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(imageRect(), image_);
 }

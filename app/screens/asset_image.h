@@ -33,9 +33,9 @@ class AssetImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
+  void startLoading();
   void onLoaded();
 
   QString key_;
@@ -43,7 +43,7 @@ class AssetImage : public QWidget {
   QString description_;
   QImage image_;
   QFutureWatcher<QImage> watcher_;
-  // Set until the picture is first shown and its loading starts.
+  // Set until the picture's loading starts.
   std::unique_ptr<tessel::AssetBundle> bundle_;
 };
 
