@@ -1,5 +1,6 @@
 // The application library's entry, run by the engine.
 #include <QApplication>
+#include <QPointer>
 #include <memory>
 
 #include "already_running_notice.h"
@@ -52,7 +53,13 @@ void main() {
     const QString workingDirectory = layout.workingDirectory;
     auto root = std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
                                                 std::move(layout), bundle);
-    nemora::answerLaterCopies(*root, workingDirectory);
+    // Later copies are answered once the window has shown: the first frame
+    // does not wait for the session bus. A copy started before that shows
+    // its notice as ever, and by the time its user presses it, this copy
+    // answers.
+    tessel::afterFirstFrame([window = QPointer<QWidget>(root.get()), workingDirectory] {
+      if (window) nemora::answerLaterCopies(*window, workingDirectory);
+    });
     tessel::runApp(std::move(root));
   };
   services.runAlreadyRunning = [lock](const QString& tempDirPath) {

@@ -31,6 +31,8 @@ void runApp(std::unique_ptr<QWidget> root) { engine().setRoot(std::move(root)); 
 
 void runWithoutView(std::unique_ptr<QWidget> window) { engine().runWithoutView(std::move(window)); }
 
+void afterFirstFrame(std::function<void()> action) { engine().afterFirstFrame(std::move(action)); }
+
 MethodCallError::MethodCallError(QString code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(std::move(code)) {}
 

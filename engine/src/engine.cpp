@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -140,6 +142,21 @@ void Engine::frameDrawn() {
   frameCallback_ = nullptr;
   frameCallbackData_ = nullptr;
   if (callback) callback(userData);
+  if (!firstFrameDrawn_) {
+    firstFrameDrawn_ = true;
+    for (std::function<void()>& action : std::exchange(afterFirstFrame_, {})) {
+      afterFirstFrame(std::move(action));
+    }
+  }
+}
+
+void Engine::afterFirstFrame(std::function<void()> action) {
+  if (!firstFrameDrawn_) {
+    afterFirstFrame_.push_back(std::move(action));
+    return;
+  }
+  // After the events that the host's showing of its window has queued.
+  QTimer::singleShot(0, this, std::move(action));
 }
 
 void Engine::reloadSystemFonts() {

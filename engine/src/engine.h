@@ -5,9 +5,11 @@
 #include <QLibrary>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "binary_messenger.h"
 #include "tessel/tessel_engine.h"
@@ -44,6 +46,9 @@ class Engine : public QObject {
   void setNextFrameCallback(TesselFrameCallback callback, void* userData);
   // Called by the view after it has drawn a frame.
   void frameDrawn();
+  // Runs action on the event loop once the first frame has been reported
+  // (and the host has shown its window), or soon if it already has been.
+  void afterFirstFrame(std::function<void()> action);
 
   void reloadSystemFonts();
 
@@ -61,6 +66,8 @@ class Engine : public QObject {
   std::unique_ptr<QWidget> windowInsteadOfView_;
   TesselFrameCallback frameCallback_ = nullptr;
   void* frameCallbackData_ = nullptr;
+  bool firstFrameDrawn_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
 };
 
 // The engine that runs the application of this process, for the app-facing

@@ -2,8 +2,10 @@
 // arguments and shows a plain root view. The root fills its background, as
 // an application's page does, so it hides the view behind it. With the
 // argument --without-view it runs in a window of its own instead, named
-// "own window".
+// "own window". Its root gets the property "afterFirstFrame" once the
+// engine runs what waits for the first frame.
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 
 #include "tessel/app.h"
@@ -33,5 +35,8 @@ extern "C" __attribute__((visibility("default"))) void tessel_app_main(int argc,
   }
   auto root = std::make_unique<QLabel>(QStringLiteral("test application"));
   root->setAutoFillBackground(true);
+  tessel::afterFirstFrame([label = QPointer<QLabel>(root.get())] {
+    if (label) label->setProperty("afterFirstFrame", true);
+  });
   tessel::runApp(std::move(root));
 }

@@ -133,21 +133,29 @@ class EngineTest : public QObject {
 
     struct Frames {
       const PaintCounter* rootPaints;
+      const QLabel* root;
       int calls = 0;
       int rootPaintsAtLastCall = 0;
-    } frames{&rootPaints};
+      bool afterFirstFrameRanBeforeCall = false;
+    } frames{&rootPaints, root};
     const TesselFrameCallback onFrame = [](void* data) {
       auto* f = static_cast<Frames*>(data);
       ++f->calls;
       f->rootPaintsAtLastCall = f->rootPaints->count;
+      f->afterFirstFrameRanBeforeCall |= f->root->property("afterFirstFrame").toBool();
     };
 
     TesselEngineSetNextFrameCallback(engine, onFrame, &frames);
     QTest::qWait(50);
     QCOMPARE(frames.calls, 0);  // nothing was drawn yet
+    QVERIFY(!root->property("afterFirstFrame").toBool());
     TesselViewControllerForceRedraw(controller);
     QTRY_COMPARE(frames.calls, 1);
     QVERIFY(frames.rootPaintsAtLastCall > 0);
+    // What the application left for after the first frame runs once the
+    // host has been told of it, not before.
+    QVERIFY(!frames.afterFirstFrameRanBeforeCall);
+    QTRY_VERIFY(root->property("afterFirstFrame").toBool());
 
     TesselViewShowWindow(viewRef);
     QVERIFY(QTest::qWaitForWindowExposed(view));
