@@ -3,6 +3,7 @@
 #include <tessel/app.h>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include "diagnostics.h"
@@ -41,20 +42,24 @@ AssetImage::AssetImage(const tessel::AssetBundle& bundle, QString key, int areaW
   bundle_ = std::make_unique<tessel::AssetBundle>(bundle);
 }
 
-// A picture is read and decoded once its widget is first painted into a
-// window on the screen: the pictures of steps that are not shown yet wait
-// until they are, and the window's first frame (which the engine draws off
-// screen before the window shows) waits for none of them. Decoding a large
-// picture takes tens of milliseconds, so it is done on a worker thread,
-// where it holds up neither the window nor the log box.
-void AssetImage::startLoading() {
-  if (!bundle_) return;
+// A picture is read and decoded once its widget has first been painted into
+// a window on the screen, after that frame: the pictures of steps that are
+// not shown yet wait until they are, and the window's first frame (which the
+// engine draws off screen before the window shows, then again on screen)
+// waits for none of them. Decoding a large picture takes tens of
+// milliseconds, so it is done on a worker thread, where it holds up neither
+// the window nor the log box.
+void AssetImage::startLoadingAfterThisFrame() {
+  if (!bundle_ || loadingScheduled_) return;
   const QWindow* shownIn = window()->windowHandle();
   if (!shownIn || !shownIn->isExposed()) return;
-  watcher_.setFuture(bundle_->load(key_).then(
-      QtFuture::Launch::Async,
-      [key = key_](const QByteArray& bytes) { return decodePicture(key, bytes); }));
-  bundle_.reset();
+  loadingScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    watcher_.setFuture(bundle_->load(key_).then(
+        QtFuture::Launch::Async,
+        [key = key_](const QByteArray& bytes) { return decodePicture(key, bytes); }));
+    bundle_.reset();
+  });
 }
 
 QSize AssetImage::sizeHint() const { return area_; }
@@ -85,7 +90,7 @@ void AssetImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (image_.isNull()) {
-    startLoading();
+    startLoadingAfterThisFrame();
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

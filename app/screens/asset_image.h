@@ -35,7 +35,7 @@ class AssetImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void startLoading();
+  void startLoadingAfterThisFrame();
   void onLoaded();
 
   QString key_;
@@ -45,6 +45,7 @@ class AssetImage : public QWidget {
   QFutureWatcher<QImage> watcher_;
   // Set until the picture's loading starts.
   std::unique_ptr<tessel::AssetBundle> bundle_;
+  bool loadingScheduled_ = false;
 };
 
 }  // namespace nemora
