@@ -72,8 +72,9 @@ QString uploaderDirIn(const QTemporaryDir& temp) {
 struct Wizard {
   Wizard(const QTemporaryDir& temp, bool hasPort, std::chrono::milliseconds watchdog)
       : work(new JobWork(hasPort, watchdog)),
-        controller(std::make_unique<WizardController>(std::unique_ptr<JobWork>(work),
-                                                      nemora::makeUploaderLayout(temp.path()))) {}
+        controller(std::make_unique<WizardController>(
+            std::unique_ptr<JobWork>(work),
+            nemora::makeUploaderLayout(temp.path(), nemora::kWorkingFolderName))) {}
   JobWork* work;
   std::unique_ptr<WizardController> controller;
 };
