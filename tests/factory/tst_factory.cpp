@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -342,6 +343,8 @@ class FactoryTest : public QObject {
   void writesTwoPortsAtOnce();
   void oneFailingDeviceAmongGoodOnes();
   void watchWritesEachDeviceThatAppears();
+  void aDeviceThatGoesEndsItsWrite();
+  void terminalRedrawsEachDeviceInPlace();
   void stopSignalLeavesNoUploader_data();
   void stopSignalLeavesNoUploader();
   void recordKeepsItsHeaderAndQuotes();
@@ -500,6 +503,7 @@ void FactoryTest::oneFailingDeviceAmongGoodOnes() {
   QVERIFY(holdsTheFirmware(good.flash()));
   QVERIFY(holdsTheFirmware(alsoGood.flash()));
   QVERIFY(!holdsTheFirmware(bad.flash()));
+  QCOMPARE(plainFilesIn(bench.working()), QStringList());
   checkRecord(record, {{good.port(), "succeeded", "0"},
                        {bad.port(), "exitedWithError", "1"},
                        {alsoGood.port(), "succeeded", "0"}});
@@ -556,6 +560,64 @@ void FactoryTest::watchWritesEachDeviceThatAppears() {
                        {third.port(), "succeeded", "0"},
                        {first.port(), "succeeded", "0"}});
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
+}
+
+// A device that goes from the list during its write leaves the uploader
+// spinning without a word: the port's watch ends the write as a lost
+// connection, and the other device is written all the same.
+void FactoryTest::aDeviceThatGoesEndsItsWrite() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device vanishing(
+      bench, QStringLiteral("vanishing"),
+      {QStringLiteral("--plugged"), QStringLiteral("--vanish-after"), QStringLiteral("2")});
+  Device good(bench, QStringLiteral("good"), {QStringLiteral("--plugged")});
+  QVERIFY(vanishing.ready());
+  QVERIFY(good.ready());
+  Flash flash(bench, {QStringLiteral("--port"), vanishing.port(), QStringLiteral("--port"),
+                      good.port(), QStringLiteral("--json")});
+  QCOMPARE(flash.exitCode(), 1);
+  checkEventOrder(flash.events());
+  const QList<QJsonObject> lost = flash.doneFor(vanishing.port());
+  QCOMPARE(lost.size(), 1);
+  QCOMPARE(lost[0][QStringLiteral("outcome")].toString(), QStringLiteral("connectionLost"));
+  QVERIFY2(lost[0][QStringLiteral("reason")].toString().contains(QStringLiteral("port went away")),
+           qPrintable(lost[0][QStringLiteral("reason")].toString()));
+  // A stopped uploader has no exit code of its own.
+  QVERIFY(!lost[0].contains(QStringLiteral("returnCode")));
+  QCOMPARE(flash.doneFor(good.port()).value(0)[QStringLiteral("outcome")].toString(),
+           QStringLiteral("succeeded"));
+  QCOMPARE(processesRunning(bench.uploader()), QList<qint64>());
+  QCOMPARE(flash.err(), QStringLiteral("1 written, 1 failed\n"));
+}
+
+// On a terminal each device under way has one line whose bar is redrawn in
+// place; a device that is done leaves its final line.
+void FactoryTest::terminalRedrawsEachDeviceInPlace() {
+  const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+  if (script.isEmpty()) QSKIP("needs script (util-linux) for a terminal");
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device device(bench, QStringLiteral("device"), {QStringLiteral("--plugged")});
+  QVERIFY(device.ready());
+  // script gives the program a pseudo-terminal of its own and copies what
+  // it draws there.
+  const QString command = QStringLiteral("'%1' --port '%2'").arg(kFlash, device.port());
+  Flash flash(bench,
+              {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command,
+               QStringLiteral("/dev/null")},
+              script);
+  QCOMPARE(flash.exitCode(), 0);
+  const QString drawn = QString(flash.out()).remove(u'\r');
+  const QString port = device.port().leftJustified(16);
+  // Back up over the device's line and draw it again, with more of the bar.
+  QVERIFY2(drawn.contains(QStringLiteral("\x1b[1A\x1b[J") + port +
+                          QStringLiteral(" [###############---------------]  50% writing\n")),
+           qPrintable(drawn));
+  QVERIFY2(drawn.contains(port + QStringLiteral(" [") + QString(30, u'#') +
+                          QStringLiteral("] written in ")),
+           qPrintable(drawn));
+  QVERIFY2(drawn.endsWith(QStringLiteral("\x1b[J1 written, 0 failed\n")), qPrintable(drawn));
 }
 
 void FactoryTest::stopSignalLeavesNoUploader_data() {
