@@ -70,6 +70,13 @@ int flash(const FlashOptions& options) {
   StopSignals stops;
   PreparedRun prepared;
   Reports reports;
+  if (options.json) {
+    reports.add(std::make_unique<JsonReport>());
+  } else if (standardOutputIsTerminal()) {
+    reports.add(std::make_unique<TerminalReport>());
+  } else {
+    reports.add(std::make_unique<LineReport>());
+  }
   try {
     prepared = prepareRun(
         QCoreApplication::applicationDirPath() + QStringLiteral("/data/tessel_assets"), stops);
@@ -80,21 +87,13 @@ int flash(const FlashOptions& options) {
     complain(QStringLiteral("Stopped by %1 before any write").arg(QString::fromUtf8(name.what())));
     // The ports that were asked for were not written.
     const RunSummary summary{0, static_cast<int>(options.ports.size())};
-    writeOut(summaryText(summary).toUtf8() + '\n');
+    reports.summary(summary);
     return summary.failed ? kSomeFailed : kAllWritten;
   } catch (const std::exception& error) {
     // A record file that cannot be opened, too.
     complain(QString::fromUtf8(error.what()));
     return kNotPrepared;
   }
-  if (options.json) {
-    reports.add(std::make_unique<JsonReport>());
-  } else if (standardOutputIsTerminal()) {
-    reports.add(std::make_unique<TerminalReport>());
-  } else {
-    reports.add(std::make_unique<LineReport>());
-  }
-
   RunSummary summary;
   {
     FlashRun run(prepared.layout, prepared.staged, prepared.firmwarePath, nemora::listPortNames,

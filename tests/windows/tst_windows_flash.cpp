@@ -116,7 +116,8 @@ void TestWindowsFlash::writesCom5() {
   QCOMPARE(events.last()["port"].toString(), QStringLiteral("COM5"));
   QCOMPARE(events.last()["outcome"].toString(), QStringLiteral("succeeded"));
   QCOMPARE(events.last()["returnCode"].toInt(-1), 0);
-  QVERIFY(!uploaderRunning());
+  // Wine's process of the uploader goes a moment after its Windows side.
+  QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 10000);
 
   device_->terminate();
   QVERIFY(device_->waitForFinished(10000));
