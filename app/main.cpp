@@ -35,7 +35,8 @@ void main() {
   // the notice for the copy that holds it.
   auto lock = std::make_shared<std::unique_ptr<nemora::RunLock>>();
   services.claimSingleRun = [lock](const QString& tempDirPath) {
-    const nemora::UploaderLayout layout = nemora::makeUploaderLayout(tempDirPath);
+    const nemora::UploaderLayout layout =
+        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
     *lock = std::make_unique<nemora::RunLock>(layout);
     // A copy that was killed during a write left the decrypted files behind.
     // Only the lock's holder may remove them: without the lock, another copy
@@ -49,7 +50,8 @@ void main() {
     const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
     nemora::applyApplicationFont(*qApp, bundle);
     nemora::keepRunLockUntilExit(std::move(*lock));
-    nemora::UploaderLayout layout = nemora::makeUploaderLayout(tempDirPath);
+    nemora::UploaderLayout layout =
+        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
     const QString workingDirectory = layout.workingDirectory;
     auto root = std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
                                                 std::move(layout), bundle);
@@ -65,7 +67,8 @@ void main() {
   services.runAlreadyRunning = [lock](const QString& tempDirPath) {
     nemora::applyApplicationFont(*qApp, tessel::AssetBundle::fromEngine());
     const qint64 holder = (*lock)->holder();
-    const QString workingDirectory = nemora::makeUploaderLayout(tempDirPath).workingDirectory;
+    const QString workingDirectory =
+        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName).workingDirectory;
     // The notice alone: no empty window of this copy behind it.
     tessel::runWithoutView(
         std::make_unique<nemora::AlreadyRunningNotice>([holder, workingDirectory] {

@@ -4,10 +4,21 @@
 
 namespace nemora {
 
+namespace {
+
+// Set once at start-up, before any line is written.
+DiagnosticsOutput output = DiagnosticsOutput::StandardOutput;
+
+}  // namespace
+
+void setDiagnosticsOutput(DiagnosticsOutput chosen) { output = chosen; }
+
 void debugLine(const QString& text) {
+  if (output == DiagnosticsOutput::Discarded) return;
+  FILE* stream = output == DiagnosticsOutput::StandardError ? stderr : stdout;
   const QByteArray line = QStringLiteral("DEBUG: %1\n").arg(text).toUtf8();
-  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-  std::fflush(stdout);
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
+  std::fflush(stream);
 }
 
 void reportUnhandledError(const QString& where, const std::exception& error) {

@@ -6,8 +6,14 @@
 
 namespace nemora {
 
-// Writes "DEBUG: " + text and a line break to standard output, as UTF-8,
-// and flushes it so that the line survives an immediate exit.
+// Where the lines go. The wizard's go to standard output; a program whose
+// standard output is for its own reports puts them elsewhere.
+enum class DiagnosticsOutput { StandardOutput, StandardError, Discarded };
+void setDiagnosticsOutput(DiagnosticsOutput output);
+
+// Writes "DEBUG: " + text and a line break to the diagnostic output (standard
+// output unless set otherwise), as UTF-8, and flushes it so that the line
+// survives an immediate exit.
 void debugLine(const QString& text);
 
 // Reports an error that escaped a button action or an unawaited task. The

@@ -7,7 +7,7 @@
 
 #include "output_file.h"
 #include "staging_record.h"
-#include "tessel/app.h"
+#include "tessel/storage.h"
 #include "uploader_layout.h"
 
 namespace nemora {

@@ -13,8 +13,9 @@ RunLock::RunLock(const UploaderLayout& layout) {
   } catch (const std::exception& error) {
     // Staging meets the same working directory and reports it again; the
     // wizard is still shown, as it always was.
+    unavailableBecause_ = QString::fromUtf8(error.what());
     debugLine(QStringLiteral("Running without the lock of one copy at a time: %1")
-                  .arg(QString::fromUtf8(error.what())));
+                  .arg(unavailableBecause_));
     return;
   }
   // The lock lasts as long as the copy runs: only a holder that is gone makes
@@ -41,8 +42,9 @@ RunLock::RunLock(const UploaderLayout& layout) {
     state_ = State::HeldElsewhere;
     return;
   }
-  debugLine(QStringLiteral("Running without the lock of one copy at a time: %1 cannot be written")
-                .arg(file_->fileName()));
+  unavailableBecause_ = QStringLiteral("%1 cannot be written").arg(file_->fileName());
+  debugLine(QStringLiteral("Running without the lock of one copy at a time: %1")
+                .arg(unavailableBecause_));
 }
 
 RunLock::~RunLock() = default;

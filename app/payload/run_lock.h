@@ -36,11 +36,15 @@ class RunLock {
   State state() const { return state_; }
   // The process of the copy that holds the lock elsewhere; 0 when not known.
   qint64 holder() const { return holder_; }
+  // Why no lock could be had, when it is Unavailable: the working directory
+  // refused or the lock's file not writable.
+  const QString& unavailableBecause() const { return unavailableBecause_; }
 
  private:
   std::unique_ptr<QLockFile> file_;
   State state_ = State::Unavailable;
   qint64 holder_ = 0;
+  QString unavailableBecause_;
 };
 
 }  // namespace nemora

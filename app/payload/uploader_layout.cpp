@@ -8,17 +8,17 @@ QString inUploaderFolder(const QString& name) { return kUploaderFolderName + u'/
 
 }  // namespace
 
-UploaderLayout makeUploaderLayout(const QString& tempDirPath) {
+UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName) {
   UploaderLayout layout;
   layout.tempDirPath = tempDirPath;
-  layout.workingDirectory = tempDirPath + u'/' + kWorkingFolderName + u'/';
+  layout.workingDirectory = tempDirPath + u'/' + workingFolderName + u'/';
   layout.configPayload = inUploaderFolder(kConfigFileName);
   layout.configPlain = inUploaderFolder(plainPayloadName(kConfigFileName, QStringLiteral(".conf")));
   layout.firmwarePayload = inUploaderFolder(kFirmwareFileName);
   layout.firmwarePlain =
       inUploaderFolder(plainPayloadName(kFirmwareFileName, QStringLiteral(".hex")));
 
-  PlatformUploader uploader = platformUploader(tempDirPath);
+  PlatformUploader uploader = platformUploader(tempDirPath, workingFolderName);
   layout.stagedFiles = std::move(uploader.files);
   layout.stagedFiles.append({layout.firmwarePayload, layout.firmwarePayload});
   layout.stagedFiles.append({layout.configPayload, layout.configPayload});

@@ -14,8 +14,8 @@ namespace nemora {
 inline const QString kFirmwareFileName = QStringLiteral("Nemora01_V1100.enc");
 inline const QString kConfigFileName = QStringLiteral("avrdude.enc");
 
-// The working directory's folder below the temporary directory, and the
-// uploader's folder below that, which holds every file of the run.
+// The wizard's working folder below the temporary directory, and the
+// uploader's folder below a working folder, which holds every file of the run.
 inline const QString kWorkingFolderName = QStringLiteral("Nemora01FirmwareUpdater");
 inline const QString kUploaderFolderName = QStringLiteral("avrdude");
 
@@ -39,8 +39,9 @@ struct UploaderProgram {
 
 struct UploaderLayout {
   QString tempDirPath;
-  // tempDirPath + "/Nemora01FirmwareUpdater/": always "/"-separated, with a
-  // trailing separator, and never normalised.
+  // tempDirPath + "/" + the working folder's name + "/", such as
+  // "/tmp/Nemora01FirmwareUpdater/": always "/"-separated, with a trailing
+  // separator, and never normalised.
   QString workingDirectory;
   // In copy order: the platform's uploader, then the firmware payload and
   // the configuration payload.
@@ -57,7 +58,10 @@ struct UploaderLayout {
   QString pathOf(const QString& name) const { return workingDirectory + name; }
 };
 
-UploaderLayout makeUploaderLayout(const QString& tempDirPath);
+// workingFolderName is the program's own folder below the temporary
+// directory: kWorkingFolderName for the wizard. Programs with folders of their
+// own never touch each other's files.
+UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName);
 
 // The plain form of a payload: every ".enc" in its name becomes plainSuffix.
 QString plainPayloadName(const QString& encryptedName, const QString& plainSuffix);
@@ -67,6 +71,6 @@ struct PlatformUploader {
   QList<StagedFile> files;
   QList<UploaderProgram> programs;
 };
-PlatformUploader platformUploader(const QString& tempDirPath);
+PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName);
 
 }  // namespace nemora

@@ -7,9 +7,8 @@ namespace nemora {
 // its own folder: a bare name would be looked up on PATH, where any other
 // program could take its place. Only the name that staging writes here is
 // tried: nothing is staged as "avrdude.exe".
-PlatformUploader platformUploader(const QString& tempDirPath) {
-  const QString folder =
-      tempDirPath + u'/' + kWorkingFolderName + u'/' + kUploaderFolderName + u'/';
+PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName) {
+  const QString folder = tempDirPath + u'/' + workingFolderName + u'/' + kUploaderFolderName + u'/';
   const QString uploader = QStringLiteral("avrdude/avrdude");
   return {
       {{QStringLiteral("avrdude/Linux/avrdude"), uploader, OutputFileMode::UserExecutable}},

@@ -7,11 +7,11 @@ namespace nemora {
 // taken inside the uploader's own folder: a bare name would also be looked
 // up beside the updater, in its current folder and on PATH, where any other
 // program could take its place.
-PlatformUploader platformUploader(const QString& tempDirPath) {
+PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName) {
   const QString backslashed =
-      tempDirPath + u'\\' + kWorkingFolderName + u'\\' + kUploaderFolderName + u'\\';
+      tempDirPath + u'\\' + workingFolderName + u'\\' + kUploaderFolderName + u'\\';
   const QString slashed =
-      tempDirPath + u'/' + kWorkingFolderName + u'/' + kUploaderFolderName + u'/';
+      tempDirPath + u'/' + workingFolderName + u'/' + kUploaderFolderName + u'/';
   const QString uploader = QStringLiteral("avrdude/avrdude.exe");
   // "./avrdude" names the same staged file: the system adds ".exe".
   return {

@@ -10,6 +10,7 @@
 #include "step_bar.h"
 #include "step_header.h"
 #include "wizard_texts.h"
+#include "write_progress.h"
 
 namespace nemora {
 
@@ -28,7 +29,7 @@ class ProgressRingAccessible : public QAccessibleWidget, public QAccessibleValue
       case QAccessible::Name:
         return texts::kRingAccessibleName;
       case QAccessible::Value:
-        return QStringLiteral("%1%").arg(std::lround(indicator()->shownRatio() * 100));
+        return QStringLiteral("%1%").arg(progressPercent(indicator()->shownRatio()));
       case QAccessible::Description:
         return indicator()->labelText();
       default:

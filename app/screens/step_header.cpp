@@ -10,6 +10,7 @@
 #include "text_label.h"
 #include "theme.h"
 #include "wizard_texts.h"
+#include "write_progress.h"
 
 namespace nemora {
 
@@ -46,8 +47,7 @@ void ProgressRing::setStepNumber(const QString& stepNumber) {
 
 double ProgressRing::shownRatio() const {
   // The flashing job can push the value past 1; that is drawn as a full ring.
-  if (!(ratio_ > 0)) return 0;
-  return std::min(ratio_, 1.0);
+  return shownProgressRatio(ratio_);
 }
 
 QString ProgressRing::labelText() const { return texts::kRingLabel + stepNumber_; }

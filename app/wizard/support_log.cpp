@@ -3,24 +3,13 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include "iso_time.h"
 #include "wizard_texts.h"
 #include "write_step_texts.h"
 
 namespace nemora {
 
 namespace {
-
-// ISO 8601 with the offset always written as +hh:mm, also for UTC, so that
-// the reader sees at once which clock the time is on.
-QString isoTimeWithOffset(const QDateTime& now) {
-  const int offset = now.offsetFromUtc();
-  const int minutes = qAbs(offset) / 60;
-  return now.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-         (offset < 0 ? u'-' : u'+') +
-         QStringLiteral("%1:%2")
-             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 // The header and the message as one line; a message of two lines (a refused
 // working folder) stays readable on one.

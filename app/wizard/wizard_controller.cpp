@@ -6,6 +6,7 @@
 #include "port_detection.h"
 #include "private_directory.h"
 #include "wizard_texts.h"
+#include "write_progress.h"
 #include "write_step_texts.h"
 
 namespace nemora {
@@ -250,13 +251,15 @@ void WizardController::uploadLogAppended(const QString& text) {
 void WizardController::uploadProgressed(UploadProgress progress) {
   switch (progress) {
     case UploadProgress::Writing:
-      setState([](WizardState& s) { s.progressRatio = 0.5; });
+      setState([](WizardState& s) {
+        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Writing);
+      });
       break;
     case UploadProgress::Mark:
       dots_ += u'.';
       if (dots_.size() > 5) dots_ = QStringLiteral(".");
       setState([this](WizardState& s) {
-        s.progressRatio += 0.01;
+        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Mark);
         s.writeMessage = texts::kWritingMarks + dots_;
       });
       break;

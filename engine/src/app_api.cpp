@@ -1,7 +1,4 @@
 // The app-facing API.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPromise>
 #include <QTimer>
 #include <QWidget>
@@ -10,7 +7,6 @@
 
 #include "engine.h"
 #include "method_codec.h"
-#include "system_temporary_directory.h"
 #include "tessel/app.h"
 
 namespace tessel {
@@ -67,58 +63,7 @@ QFuture<QVariant> MethodChannel::invokeMethod(const QString& method,
   return future;
 }
 
-AssetNotFound::AssetNotFound(const QString& key)
-    : std::runtime_error(QStringLiteral("Unable to load asset: \"%1\"").arg(key).toStdString()) {}
-
-AssetBundle::AssetBundle(QString root) : root_(std::move(root)) {}
-
 AssetBundle AssetBundle::fromEngine() { return AssetBundle(engine().assetsPath()); }
-
-QFuture<QByteArray> AssetBundle::load(const QString& key) const {
-  auto promise = std::make_shared<QPromise<QByteArray>>();
-  QFuture<QByteArray> future = promise->future();
-  promise->start();
-  const QString path = QDir(root_).filePath(key);
-  // Loading completes on the event loop, never inside the call.
-  QTimer::singleShot(0, [promise, path, key] {
-    QFile file(path);
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-      promise->addResult(file.readAll());
-    } else {
-      promise->setException(std::make_exception_ptr(AssetNotFound(key)));
-    }
-    promise->finish();
-  });
-  return future;
-}
-
-QString resolveTemporaryDirectory(const QString& systemPath) {
-  QString path = systemPath;
-  // A trailing separator is dropped, except where it is the root itself.
-  while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')) &&
-         !(path.size() == 3 && path[1] == u':')) {
-    path.chop(1);
-  }
-  if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QDir().mkpath(path)) {
-    throw std::runtime_error("Unable to get temporary directory");
-  }
-  return path;
-}
-
-QFuture<QString> temporaryDirectory() {
-  auto promise = std::make_shared<QPromise<QString>>();
-  QFuture<QString> future = promise->future();
-  promise->start();
-  QTimer::singleShot(0, [promise] {
-    try {
-      promise->addResult(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
-    } catch (...) {
-      promise->setException(std::current_exception());
-    }
-    promise->finish();
-  });
-  return future;
-}
 
 void exitProcess(int code) {
   std::fflush(nullptr);

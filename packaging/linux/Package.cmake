@@ -5,7 +5,8 @@
 # keeps the Linux and Windows deliveries alike. Around it the package puts
 # what a desktop needs to offer the program: a command in /usr/bin, the menu
 # entry, icons, AppStream metadata, a manual page and the documents Debian
-# asks for.
+# asks for; and the command-line updater nemora01-flash, which the delivered
+# folder carries beside the wizard, in /usr/bin with its manual page.
 #
 # Those extras are installed only by CPack: they belong to the component
 # desktop_integration, which is left out of a plain `cmake --install`, so that
@@ -59,7 +60,8 @@ endforeach()
 
 # Debian wants the manual page and the changelog compressed, without a time
 # stamp in the gzip header so that rebuilds give the same bytes.
-foreach(_plain ${_source}/${NEMORA_PACKAGE_NAME}.1 ${_staged}/changelog)
+foreach(_plain ${_source}/${NEMORA_PACKAGE_NAME}.1 ${_source}/nemora01-flash.1
+               ${_staged}/changelog)
   get_filename_component(_name ${_plain} NAME)
   set(_gz ${_staged}/gz/${_name}.gz)
   add_custom_command(
@@ -78,15 +80,17 @@ add_custom_target(linux_package_files ALL DEPENDS ${_generated})
 file(MAKE_DIRECTORY ${_staged}/bin)
 file(CREATE_LINK ${NEMORA_PACKAGE_PREFIX}/nemora01_firmware_update_app
      ${_staged}/bin/${NEMORA_PACKAGE_NAME} SYMBOLIC)
-install(FILES ${_staged}/bin/${NEMORA_PACKAGE_NAME} DESTINATION /usr/bin ${_component})
+file(CREATE_LINK ${NEMORA_PACKAGE_PREFIX}/nemora01-flash ${_staged}/bin/nemora01-flash SYMBOLIC)
+install(FILES ${_staged}/bin/${NEMORA_PACKAGE_NAME} ${_staged}/bin/nemora01-flash
+        DESTINATION /usr/bin ${_component})
 install(FILES ${_source}/${NEMORA_APP_ID}.desktop DESTINATION /usr/share/applications
         ${_component})
 install(FILES ${_staged}/${NEMORA_APP_ID}.metainfo.xml DESTINATION /usr/share/metainfo
         ${_component})
 install(FILES ${_icon_source} DESTINATION /usr/share/icons/hicolor/scalable/apps
         RENAME ${NEMORA_APP_ID}.svg ${_component})
-install(FILES ${_staged}/gz/${NEMORA_PACKAGE_NAME}.1.gz DESTINATION /usr/share/man/man1
-        ${_component})
+install(FILES ${_staged}/gz/${NEMORA_PACKAGE_NAME}.1.gz ${_staged}/gz/nemora01-flash.1.gz
+        DESTINATION /usr/share/man/man1 ${_component})
 install(FILES ${_source}/copyright ${_staged}/gz/changelog.gz DESTINATION ${_doc} ${_component})
 install(FILES ${_source}/lintian-overrides DESTINATION /usr/share/lintian/overrides
         RENAME ${NEMORA_PACKAGE_NAME} ${_component})
@@ -99,7 +103,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware updater for Nemora01 smart glass
 set(CPACK_PACKAGE_DESCRIPTION
     "A six-step wizard (in Japanese) that writes new firmware into Nemora01 smart
 glasses connected over USB. It finds the glasses' serial port by itself and
-writes the firmware it carries with its own copy of avrdude.")
+writes the firmware it carries with its own copy of avrdude. Its command-line
+form, nemora01-flash, writes many glasses at once, for service desks and
+production lines.")
 # The absolute destinations above (/usr/...) need DESTDIR; the delivered
 # folder itself is installed relative to the prefix, which with DESTDIR is
 # CPACK_INSTALL_PREFIX.

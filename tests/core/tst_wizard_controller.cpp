@@ -115,8 +115,9 @@ class FakeWork : public nemora::WizardWork {
 // The controller over a FakeWork that the test keeps a hand on.
 struct Wizard {
   FakeWork* work = new FakeWork;
-  WizardController controller{std::unique_ptr<FakeWork>(work),
-                              nemora::makeUploaderLayout(QStringLiteral("/tmp/wizard-test"))};
+  WizardController controller{
+      std::unique_ptr<FakeWork>(work),
+      nemora::makeUploaderLayout(QStringLiteral("/tmp/wizard-test"), nemora::kWorkingFolderName)};
 };
 
 // A state far from the initial one, to show what an action changes and

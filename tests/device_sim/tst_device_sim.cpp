@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "serial_access.h"
 
@@ -73,9 +75,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // The simulator as a child process; it is told to end (and to save its image) when dropped.
 class Simulator {
  public:
+  // name sets the names of its port's link and its image in dir, for
+  // several simulators in one folder.
   Simulator(const QTemporaryDir& dir, const QStringList& extraArguments,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-      : linkPath_(dir.filePath("port")), imagePath_(dir.filePath("flash.bin")) {
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+            const QString& name = QString())
+      : linkPath_(dir.filePath(name.isEmpty() ? QStringLiteral("port") : name)),
+        imagePath_(dir.filePath(name.isEmpty() ? QStringLiteral("flash.bin") : name + ".bin")) {
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput,
@@ -87,8 +93,10 @@ class Simulator {
   ~Simulator() { terminate(); }
 
   // Waits for a report line that starts with `line`.
-  bool waitForReport(const QByteArray& line) {
-    return QTest::qWaitFor([&] { return output_.contains("nemora_sim: " + line); },
+  bool waitForReport(const QByteArray& line) { return waitForReports(line, 1); }
+  // Waits until it has reported `line` count times in all.
+  bool waitForReports(const QByteArray& line, int count) {
+    return QTest::qWaitFor([&] { return output_.count("nemora_sim: " + line) >= count; },
                            kEventTimeoutMs);
   }
   void signal(int number) { ::kill(pid_t(process_.processId()), number); }
@@ -123,6 +131,7 @@ class DeviceSimTest : public QObject {
   void portTheUserMayNotOpen();
   void cableTogglesPortLine_data();
   void cableTogglesPortLine();
+  void cablesOfManySimulatorsAtOnceKeepEveryPort();
 
  private:
   // Starts the uploader with the updater's command line in the work folder.
@@ -339,6 +348,60 @@ void DeviceSimTest::cableTogglesPortLine() {
   QCOMPARE(readFile(portsFile), initial);
   QVERIFY(!QFile::exists(simulator.linkPath()));
   QCOMPARE(readFile(simulator.imagePath()), expectedImage(0));
+}
+
+// Several simulators share one ports file and plug and unplug at the same
+// moment, as a production line's do: no port goes missing from the file, and
+// none that was pulled stays.
+void DeviceSimTest::cablesOfManySimulatorsAtOnceKeepEveryPort() {
+  constexpr int kSimulators = 8;
+  constexpr int kRounds = 5;
+  const QString portsFile = dir_->filePath("ports");
+  const QByteArray directive = "!record-lookups /dev/null";
+  writeFile(portsFile, directive + '\n');
+  std::vector<std::unique_ptr<Simulator>> simulators;
+  for (int i = 0; i < kSimulators; ++i) {
+    simulators.push_back(std::make_unique<Simulator>(*dir_, QStringList{"--ports-file", portsFile},
+                                                     QProcessEnvironment::systemEnvironment(),
+                                                     QStringLiteral("port%1").arg(i)));
+  }
+  for (const auto& simulator : simulators) {
+    QVERIFY2(simulator->waitForReport("port /dev/pts/"), simulator->output().constData());
+  }
+  // The lines of the file as a set, the directive among them.
+  const auto listed = [&] {
+    QByteArrayList lines = readFile(portsFile).split('\n');
+    lines.removeAll(QByteArray());
+    return QSet<QByteArray>(lines.begin(), lines.end());
+  };
+  const auto expected = [&](const std::vector<int>& plugged) {
+    QSet<QByteArray> lines{directive};
+    for (int i : plugged) lines << simulators[i]->linkPath().toUtf8();
+    return lines;
+  };
+  const auto signalAll = [&](const std::vector<int>& which, int number) {
+    for (int i : which) simulators[i]->signal(number);
+  };
+  std::vector<int> all(kSimulators), even, odd;
+  for (int i = 0; i < kSimulators; ++i) {
+    all[i] = i;
+    (i % 2 ? odd : even).push_back(i);
+  }
+
+  for (int round = 1; round <= kRounds; ++round) {
+    signalAll(all, SIGUSR1);
+    for (const auto& simulator : simulators) {
+      QVERIFY2(simulator->waitForReports("cable plugged in", round),
+               simulator->output().constData());
+    }
+    QCOMPARE(listed(), expected(all));
+    signalAll(even, SIGUSR2);
+    for (int i : even) QVERIFY(simulators[i]->waitForReports("cable unplugged", round));
+    QCOMPARE(listed(), expected(odd));
+    signalAll(odd, SIGUSR2);
+    for (int i : odd) QVERIFY(simulators[i]->waitForReports("cable unplugged", round));
+    QCOMPARE(listed(), expected({}));
+  }
 }
 
 QTEST_GUILESS_MAIN(DeviceSimTest)

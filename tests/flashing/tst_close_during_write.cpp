@@ -67,8 +67,8 @@ class WriteWindow {
     }
     auto work = std::make_unique<JobWork>(true, FlashingJob::kWatchdogInterval);
     work->staged = staged;
-    app = std::make_unique<MyApp>(std::move(work), makeUploaderLayout(temp_.path()),
-                                  bundle.bundle());
+    app = std::make_unique<MyApp>(
+        std::move(work), makeUploaderLayout(temp_.path(), kWorkingFolderName), bundle.bundle());
     app->resize(900, 750);
     app->show();
     shown_ = QTest::qWaitForWindowExposed(app.get());

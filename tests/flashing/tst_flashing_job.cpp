@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "flashing_job.h"
 #include "planted_entry.h"
@@ -72,8 +73,9 @@ QString uploaderDirIn(const QTemporaryDir& temp) {
 struct Wizard {
   Wizard(const QTemporaryDir& temp, bool hasPort, std::chrono::milliseconds watchdog)
       : work(new JobWork(hasPort, watchdog)),
-        controller(std::make_unique<WizardController>(std::unique_ptr<JobWork>(work),
-                                                      nemora::makeUploaderLayout(temp.path()))) {}
+        controller(std::make_unique<WizardController>(
+            std::unique_ptr<JobWork>(work),
+            nemora::makeUploaderLayout(temp.path(), nemora::kWorkingFolderName))) {}
   JobWork* work;
   std::unique_ptr<WizardController> controller;
 };
@@ -95,6 +97,7 @@ class FlashingJobTest : public QObject {
   void tenWritesKeepTheDescriptorCountFlat();
   void absentPortLeadsBackToAWrite();
   void waitingLineCountsTheSilence();
+  void lentPayloadsServeManyWritesAndStay();
   void stoppedUploader_data();
   void stoppedUploader();
   void cleanup();
@@ -458,6 +461,57 @@ void FlashingJobTest::job() {
   QCOMPARE(started,
            (QStringList{"-Cavrdude.conf", "-v", "-V", "-patmega3208", "-carduino", "-P" + kPort,
                         "-b115200", "-D", "-Uflash:w:Nemora01_V1100.hex:i"}));
+}
+
+// A run that writes many devices decrypts once and lends the plain files to
+// every write: the jobs decrypt nothing, read the lent files, and leave them
+// for their owner to remove.
+void FlashingJobTest::lentPayloadsServeManyWritesAndStay() {
+  QTemporaryDir temp;
+  QVERIFY(temp.isValid());
+  nemora::StagingRecord staged;
+  const QString uploaderDir =
+      stand_in::stageWorkingDirectory(sealed_.path(), temp.path(), Staging::StagedUploader, staged);
+  QVERIFY(!uploaderDir.isEmpty());
+  const QString record = temp.filePath(QStringLiteral("record"));
+  QVERIFY(useScript(temp.filePath(QStringLiteral("script")),
+                    "chunk Writing | #\nchunk avrdude: 22 bytes of flash written\\n\nexit 0\n",
+                    record));
+  const nemora::UploaderLayout layout =
+      nemora::makeUploaderLayout(temp.path(), nemora::kWorkingFolderName);
+
+  test_support::StdoutCapture capture;
+  QObject run;
+  auto owner = std::make_unique<nemora::PayloadDecryption>(layout);
+  QFuture<QString> prepared = owner->prepare(&run);
+  QTRY_VERIFY_WITH_TIMEOUT(prepared.isFinished(), kPatienceMs);
+  const QString firmware = prepared.result();
+  QCOMPARE(firmware, uploaderDir + QStringLiteral("/Nemora01_V1100.hex"));
+  const int decryptLines = static_cast<int>(
+      capture.finish().debugLines().filter(QStringLiteral("Decrypt file ")).size());
+  QCOMPARE(decryptLines, 4);
+
+  for (int write = 0; write < 2; ++write) {
+    QFile::remove(record);
+    test_support::StdoutCapture jobCapture;
+    nemora::FlashingJob job(layout, kPort, staged,
+                            std::make_unique<nemora::LentPayloads>(firmware));
+    std::optional<nemora::UploadResult> result;
+    connect(&job, &nemora::UploadJob::finished, this,
+            [&](const nemora::UploadResult& r) { result = r; });
+    job.start();
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kPatienceMs);
+    const QStringList lines = jobCapture.finish().debugLines();
+    QCOMPARE(result->outcome, nemora::UploadOutcome::Succeeded);
+    QCOMPARE(lines.filter(QStringLiteral("Decrypt file ")), QStringList());
+    QCOMPARE(readByStandIn(record, QStringLiteral("avrdude.conf")), kPlainConfig);
+    QCOMPARE(readByStandIn(record, QStringLiteral("Nemora01_V1100.hex")), kPlainFirmware);
+    QCOMPARE(decryptedFilesIn(uploaderDir),
+             (QStringList{QStringLiteral("avrdude.conf"), QStringLiteral("Nemora01_V1100.hex")}));
+  }
+
+  owner->release();
+  QCOMPARE(decryptedFilesIn(uploaderDir), QStringList());
 }
 
 void FlashingJobTest::startHangingWrite(const QTemporaryDir& temp, Wizard& wizard) {

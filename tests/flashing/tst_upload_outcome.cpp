@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <optional>
 
 #include "upload_outcome.h"
 
@@ -29,6 +30,7 @@ QString successWith(const QString& linePrefix, const QString& line) {
 }  // namespace
 
 Q_DECLARE_METATYPE(UploadOutcome)
+Q_DECLARE_METATYPE(std::optional<nemora::UploaderStop>)
 
 class UploadOutcomeTest : public QObject {
   Q_OBJECT
@@ -118,6 +120,49 @@ class UploadOutcomeTest : public QObject {
       }
       QCOMPARE(scanner.outcome(exitCode), outcome);
     }
+  }
+
+  // What the command-line updater reports of a result, by name and in
+  // English; the stop of the uploader is told after the outcome.
+  void nameAndReason_data() {
+    QTest::addColumn<UploadOutcome>("outcome");
+    QTest::addColumn<std::optional<nemora::UploaderStop>>("stop");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const std::optional<nemora::UploaderStop> none;
+    QTest::newRow("success") << UploadOutcome::Succeeded << none << "succeeded"
+                             << "The firmware was written.";
+    QTest::newRow("exit code") << UploadOutcome::ExitedWithError << none << "exitedWithError"
+                               << "The uploader exited with an error.";
+    QTest::newRow("silent uploader")
+        << UploadOutcome::ExitedWithError << std::optional(nemora::UploaderStop::Silent)
+        << "exitedWithError"
+        << "The uploader exited with an error. The uploader said nothing for too long and was "
+           "stopped.";
+    QTest::newRow("port gone") << UploadOutcome::ConnectionLost
+                               << std::optional(nemora::UploaderStop::PortGone) << "connectionLost"
+                               << "The USB connection to the device was lost. The device's port "
+                                  "went away, and the uploader was stopped.";
+    QTest::newRow("never began writing")
+        << UploadOutcome::NotResponding << std::optional(nemora::UploaderStop::NeverBeganWriting)
+        << "notResponding"
+        << "The device does not respond. The uploader had not begun writing in time and was "
+           "stopped.";
+    QTest::newRow("old uploader") << UploadOutcome::OldUploader << none << "oldUploader"
+                                  << "The uploader is too old for the device's bootloader.";
+    QTest::newRow("error in the log") << UploadOutcome::ErrorInLog << none << "errorInLog"
+                                      << "An error occurred while writing.";
+    QTest::newRow("no uploader") << UploadOutcome::NotStarted << none << "notStarted"
+                                 << "No uploader could be started.";
+  }
+
+  void nameAndReason() {
+    QFETCH(UploadOutcome, outcome);
+    QFETCH(std::optional<nemora::UploaderStop>, stop);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QCOMPARE(nemora::outcomeName(outcome), name);
+    QCOMPARE(nemora::outcomeReason({outcome, std::nullopt, stop}), reason);
   }
 };
 

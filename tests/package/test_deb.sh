@@ -15,6 +15,7 @@ started=$SECONDS
 name=nemora01-firmware-updater
 app_id=com.nemora.Nemora01FirmwareUpdater
 command=/usr/bin/$name
+flash_command=/usr/bin/nemora01-flash
 build=${PACKAGE_BUILD_DIR:-$root/build/package}
 work=$build-test
 failures=0
@@ -100,6 +101,19 @@ check "no binary in the package keeps its symbols" stripped
 check "$command leads to the executable in /opt" \
   test "$(readlink "$unpacked$command")" = "/opt/$name/nemora01_firmware_update_app" -a \
        -x "$unpacked/opt/$name/nemora01_firmware_update_app"
+# The command-line updater beside the wizard, with its manual page.
+check "$flash_command leads to nemora01-flash in /opt" \
+  test "$(readlink "$unpacked$flash_command")" = "/opt/$name/nemora01-flash" -a \
+       -x "$unpacked/opt/$name/nemora01-flash"
+manual_page_of() {
+  local gz=$unpacked/usr/share/man/man1/$1.1.gz title
+  title=$(echo "$1" | tr '[:lower:]' '[:upper:]')
+  zcat "$gz" | grep -q "^\.TH $title 1 " &&
+    zcat "$gz" | groff -man -ww -z 2>"$work/man-$1.txt" && [ ! -s "$work/man-$1.txt" ]
+}
+for page in "$name" nemora01-flash; do
+  check "the manual page of $page is there and reads without warnings" manual_page_of "$page"
+done
 icon_size_is() { file -b "$1" | grep -q "^PNG image data, $2 x $2,"; }
 for size in 48 256; do
   check "the ${size} px icon is ${size} x ${size}" \
@@ -211,6 +225,16 @@ check "the running updater uses the installed application library" \
   grep -q " /opt/$name/data/app.so$" "/proc/$updater_pid/maps"
 kill "$updater_pid" 2>/dev/null || true
 wait "$updater_pid" 2>/dev/null || true
+
+# The command-line updater runs from /usr/bin, without a display, and says the
+# package's version.
+flash_runs() {
+  local version wanted
+  version=$(cd / && env -u DISPLAY "$flash_command" --version) || return 1
+  wanted="nemora01-flash $(dpkg-deb -f "$deb" Version)"
+  [ "$version" = "$wanted" ] || { say "\"$version\", not \"$wanted\""; return 1; }
+}
+check "$flash_command runs without a display" flash_runs
 
 # The whole update, with the installed engine, plug-ins and data.
 bundle=$(dirname "$(readlink -f "$command")")

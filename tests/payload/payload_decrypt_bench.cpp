@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: payload_decrypt_bench TEMP_DIR INPUT_NAME OUTPUT_NAME\n");
     return 2;
   }
-  const nemora::UploaderLayout layout = nemora::makeUploaderLayout(arguments.at(1));
+  const nemora::UploaderLayout layout =
+      nemora::makeUploaderLayout(arguments.at(1), nemora::kWorkingFolderName);
 
   const long before = statusKib("VmRSS");
   QElapsedTimer timer;

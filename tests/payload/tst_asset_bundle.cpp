@@ -127,7 +127,8 @@ void TestAssetBundle::sampleFirmwareIsMadeDeterministically() {
 void TestAssetBundle::stagedBundleDecryptsToTheSources() {
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
-  const nemora::UploaderLayout layout = nemora::makeUploaderLayout(temp.path());
+  const nemora::UploaderLayout layout =
+      nemora::makeUploaderLayout(temp.path(), nemora::kWorkingFolderName);
   const QString working = temp.path() + QStringLiteral("/Nemora01FirmwareUpdater/avrdude/");
 
   StdoutCapture capture;

@@ -28,6 +28,8 @@ class TestAssetStaging : public QObject {
   void completesWithTheWrittenFile();
   void debugLineKeepsTheTemporaryDirectoryAsGiven();
   void missingConfigurationAssetStopsAfterRowThree();
+  void layoutLiesInItsNamedFolder_data();
+  void layoutLiesInItsNamedFolder();
 
  private:
   QString workingPath(const QString& name) const {
@@ -45,7 +47,8 @@ void TestAssetStaging::init() {
   QVERIFY(temp_->isValid());
   QVERIFY(bundle_->root.isValid());
   // A temporary directory that does not exist yet: staging makes it.
-  layout_ = nemora::makeUploaderLayout(temp_->path() + QStringLiteral("/tmp"));
+  layout_ = nemora::makeUploaderLayout(temp_->path() + QStringLiteral("/tmp"),
+                                       nemora::kWorkingFolderName);
 }
 
 void TestAssetStaging::cleanup() {
@@ -130,7 +133,8 @@ void TestAssetStaging::debugLineKeepsTheTemporaryDirectoryAsGiven() {
   // folder of our own.
   const QString previous = QDir::currentPath();
   QVERIFY(QDir::setCurrent(temp_->path()));
-  const nemora::UploaderLayout windowsLike = nemora::makeUploaderLayout(QStringLiteral("C:\\Temp"));
+  const nemora::UploaderLayout windowsLike =
+      nemora::makeUploaderLayout(QStringLiteral("C:\\Temp"), nemora::kWorkingFolderName);
   QVERIFY(bundle_->put(QStringLiteral("assets/avrdude/Windows/avrdude.exe"), "MZ uploader"));
 
   StdoutCapture capture;
@@ -146,6 +150,33 @@ void TestAssetStaging::debugLineKeepsTheTemporaryDirectoryAsGiven() {
   QCOMPARE(lines,
            QStringList{QStringLiteral("DEBUG: Movefile from assets/avrdude/Windows/avrdude.exe to "
                                       "C:\\Temp/Nemora01FirmwareUpdater/avrdude/avrdude.exe")});
+}
+
+void TestAssetStaging::layoutLiesInItsNamedFolder_data() {
+  QTest::addColumn<QString>("folder");
+  QTest::newRow("the wizard's") << nemora::kWorkingFolderName;
+  QTest::newRow("another program's") << QStringLiteral("Nemora01FirmwareFlash");
+  QTest::newRow("with a space and Japanese") << QStringLiteral("書き込み 2");
+}
+
+// Every file of a run, and every way to start its uploader, lies in the
+// folder that the program names; nothing in another program's folder.
+void TestAssetStaging::layoutLiesInItsNamedFolder() {
+  QFETCH(QString, folder);
+  const QString tmp = temp_->path();
+  const nemora::UploaderLayout layout = nemora::makeUploaderLayout(tmp, folder);
+  const QString working = tmp + u'/' + folder + u'/';
+  QCOMPARE(layout.workingDirectory, working);
+  QCOMPARE(layout.pathOf(layout.firmwarePlain),
+           working + QStringLiteral("avrdude/Nemora01_V1100.hex"));
+  QVERIFY(!layout.programs.isEmpty());
+  for (const nemora::UploaderProgram& program : layout.programs) {
+    QCOMPARE(QDir::fromNativeSeparators(program.workingDirectory),
+             working + QStringLiteral("avrdude/"));
+    QVERIFY2(
+        QDir::fromNativeSeparators(program.path).startsWith(working + QStringLiteral("avrdude/")),
+        qPrintable(program.path));
+  }
 }
 
 void TestAssetStaging::missingConfigurationAssetStopsAfterRowThree() {

@@ -52,7 +52,7 @@ class TestDecryptFile : public QObject {
 void TestDecryptFile::init() {
   temp_ = std::make_unique<QTemporaryDir>();
   QVERIFY(temp_->isValid());
-  layout_ = nemora::makeUploaderLayout(temp_->path());
+  layout_ = nemora::makeUploaderLayout(temp_->path(), nemora::kWorkingFolderName);
   // The directories as staging leaves them.
   QVERIFY(QDir().mkpath(workingPath(QStringLiteral("avrdude"))));
   const auto privateDirectory = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;

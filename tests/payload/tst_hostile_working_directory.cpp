@@ -114,7 +114,7 @@ void TestHostileWorkingDirectory::init() {
   bundle_ = std::make_unique<BundleFixture>();
   QVERIFY(temp_->isValid());
   QVERIFY(bundle_->fill(64));
-  layout_ = nemora::makeUploaderLayout(temp_->path());
+  layout_ = nemora::makeUploaderLayout(temp_->path(), nemora::kWorkingFolderName);
 }
 
 void TestHostileWorkingDirectory::cleanup() {

@@ -4,6 +4,7 @@
 // leaves nothing that blocks the next one.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,7 +28,7 @@ namespace {
 const char kHolderFlag[] = "--hold-lock";
 
 int holdLock(const QString& tempDir) {
-  const RunLock lock(nemora::makeUploaderLayout(tempDir));
+  const RunLock lock(nemora::makeUploaderLayout(tempDir, nemora::kWorkingFolderName));
   if (lock.state() != RunLock::State::Held) return 1;
   std::puts("held");
   std::fflush(stdout);
@@ -49,7 +50,7 @@ class RunLockTest : public QObject {
   void init() {
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
-    layout_ = nemora::makeUploaderLayout(temp_->path());
+    layout_ = nemora::makeUploaderLayout(temp_->path(), nemora::kWorkingFolderName);
   }
 
   void firstCopyHoldsTheLockInItsPrivateWorkingDirectory() {
@@ -84,6 +85,35 @@ class RunLockTest : public QObject {
                              QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(RunLock(layout_).state(), RunLock::State::HeldElsewhere);
+  }
+
+  // Another program with a working folder of its own (the command-line
+  // updater beside the wizard) neither blocks nor is blocked.
+  void eachWorkingFolderHasALockOfItsOwn() {
+    const RunLock wizard(layout_);
+    QCOMPARE(wizard.state(), RunLock::State::Held);
+    const RunLock other(
+        nemora::makeUploaderLayout(temp_->path(), QStringLiteral("Nemora01FirmwareFlash")));
+    QCOMPARE(other.state(), RunLock::State::Held);
+    QCOMPARE(RunLock(layout_).state(), RunLock::State::HeldElsewhere);
+  }
+
+  // A working folder that is not the user's own gives no lock, and says why.
+  void aRefusedWorkingFolderSaysWhyThereIsNoLock() {
+#ifdef Q_OS_WIN
+    QSKIP("Folder modes are POSIX's");
+#else
+    QVERIFY(QDir().mkpath(layout_.workingDirectory));
+    QVERIFY(QFile::setPermissions(layout_.workingDirectory,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::WriteOther | QFile::ReadOther | QFile::ExeOther));
+    test_support::StdoutCapture quiet;
+    const RunLock lock(layout_);
+    quiet.finish();
+    QCOMPARE(lock.state(), RunLock::State::Unavailable);
+    QVERIFY2(lock.unavailableBecause().contains(QStringLiteral("writable by group or others")),
+             qPrintable(lock.unavailableBecause()));
+#endif
   }
 
   void theLockGoesWithItsHolder() {

@@ -64,6 +64,8 @@ void TestVersionGate::judgesTheFileName() {
   const QStringList lines = capture.finish().lines();
 
   QCOMPARE(result, supported);
+  // The version that the command-line updater records is the one printed.
+  QCOMPARE(nemora::firmwareVersion(fileName).value_or(QString()), dotted);
   if (dotted.isEmpty()) {
     QCOMPARE(lines, QStringList());
   } else {

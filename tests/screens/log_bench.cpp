@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
   }
   TimedApplication app(argc, argv);
   applyApplicationFont(app, tessel::AssetBundle(QStringLiteral(NEMORA_ASSETS_DIR)));
-  MyStatefulWidget wizard(std::make_unique<NoWork>(), makeUploaderLayout(QStringLiteral("/tmp")),
+  MyStatefulWidget wizard(std::make_unique<NoWork>(),
+                          makeUploaderLayout(QStringLiteral("/tmp"), kWorkingFolderName),
                           tessel::AssetBundle(QStringLiteral(NEMORA_SOURCE_DIR)));
   wizard.controller().setState([](WizardState& s) {
     s.currentStep = Step::Writing;

@@ -69,7 +69,8 @@ void WizardWindowFixture::prepareFontAndPictures() {
 
 bool WizardWindowFixture::openWindow(std::optional<QPoint> topLeft) {
   const QSize openingSize(900, 750);
-  app_ = std::make_unique<MyApp>(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp")),
+  app_ = std::make_unique<MyApp>(fake_.work(),
+                                 makeUploaderLayout(QStringLiteral("/tmp"), kWorkingFolderName),
                                  bundle_->bundle());
   if (topLeft) {
     app_->setGeometry(QRect(*topLeft, openingSize));

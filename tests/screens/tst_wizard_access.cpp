@@ -165,7 +165,8 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
 
   void focusStartsOnNext() {
     // Another window, so that its start is the one seen.
-    MyApp other(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp")), bundle_->bundle());
+    MyApp other(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp"), kWorkingFolderName),
+                bundle_->bundle());
     other.resize(900, 750);
     other.show();
     other.activateWindow();

@@ -36,7 +36,8 @@ class SerialWork : public nemora::WizardWork {
 
 std::unique_ptr<nemora::WizardController> makeSerialWizard() {
   return std::make_unique<nemora::WizardController>(
-      std::make_unique<SerialWork>(), nemora::makeUploaderLayout(QStringLiteral("/tmp")));
+      std::make_unique<SerialWork>(),
+      nemora::makeUploaderLayout(QStringLiteral("/tmp"), nemora::kWorkingFolderName));
 }
 
 void advanceTo(nemora::WizardController& wizard, int step) {

@@ -3,6 +3,7 @@
 // libserialport.
 #include <QTest>
 
+#include "port_detection.h"
 #include "serial_wizard.h"
 #include "sim_ports_file.h"
 #include "stdout_capture.h"
@@ -20,6 +21,8 @@ class TestPortDetection : public QObject {
   void detects();
   void errorEndsNext_data();
   void errorEndsNext();
+  void addedNames_data();
+  void addedNames();
 
  private:
   // One pass through steps 0 to 2, with the given ports listed on leaving
@@ -213,6 +216,31 @@ void TestPortDetection::errorEndsNext() {
   ports_->write(healed);
   wizard->onNextPressed();
   QCOMPARE(nemora::stepIndex(wizard->state().currentStep), stuckOn + 1);
+}
+
+// The rule for a new name, whatever the counts: the command-line updater
+// writes every port that appears, also several between two listings.
+void TestPortDetection::addedNames_data() {
+  QTest::addColumn<QStringList>("before");
+  QTest::addColumn<QStringList>("after");
+  QTest::addColumn<QStringList>("added");
+  QTest::newRow("none before") << QStringList{} << QStringList{"COM5"} << QStringList{"COM5"};
+  QTest::newRow("two at once, in the later list's order")
+      << QStringList{"COM1"} << QStringList{"COM6", "COM1", "COM5"} << QStringList{"COM6", "COM5"};
+  QTest::newRow("one gone, one new")
+      << QStringList{"COM1", "COM2"} << QStringList{"COM2", "COM3"} << QStringList{"COM3"};
+  QTest::newRow("only gone") << QStringList{"COM1", "COM2"} << QStringList{"COM2"} << QStringList{};
+  QTest::newRow("letter case counts")
+      << QStringList{"com5"} << QStringList{"COM5"} << QStringList{"COM5"};
+  QTest::newRow("a name listed twice is not new")
+      << QStringList{"/dev/ttyS0"} << QStringList{"/dev/ttyS0", "/dev/ttyS0"} << QStringList{};
+}
+
+void TestPortDetection::addedNames() {
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, after);
+  QFETCH(QStringList, added);
+  QCOMPARE(nemora::addedPortNames(before, after), added);
 }
 
 QTEST_GUILESS_MAIN(TestPortDetection)

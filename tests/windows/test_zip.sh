@@ -53,7 +53,8 @@ echo "zip test: the zip is $zip_size bytes"
 unzip -Z1 "$zip" >"$work/entries"
 outside=$(grep -v "^$name/" "$work/entries" || true)
 [ -z "$outside" ] || fail "entries outside $name/: $outside"
-for entry in nemora01_firmware_update_app.exe tessel_engine.dll serial_port_plugin.dll \
+for entry in nemora01_firmware_update_app.exe nemora01-flash.exe tessel_engine.dll \
+  serial_port_plugin.dll \
   window_size_plugin.dll Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
   libcrypto-3-x64.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll serialport.dll \
   translations/qtbase_ja.qm \
@@ -83,7 +84,7 @@ while IFS= read -r file; do
     { cat "$work/verify.log" >&2; fail "no valid signature on ${file#"$place/"}"; }
   signed=$((signed + 1))
 done <"$work/files"
-for entry in nemora01_firmware_update_app.exe data/app.so \
+for entry in nemora01_firmware_update_app.exe nemora01-flash.exe data/app.so \
   data/tessel_assets/assets/avrdude/Windows/avrdude.exe; do
   osslsigncode verify -CAfile "$work/cert.pem" -in "$place/$name/$entry" >/dev/null 2>&1 ||
     fail "$entry is not signed"
@@ -101,6 +102,9 @@ if osslsigncode verify -CAfile "$work/cert.pem" -in "$tampered" >/dev/null 2>&1;
   fail "a changed copy of the program passes verification"
 fi
 echo "zip test: $signed programs and libraries signed; a changed copy fails verification"
+# The command-line updater runs in the console it is started from.
+file -b "$place/$name/nemora01-flash.exe" | grep -q '^PE32+ executable (console)' ||
+  fail "nemora01-flash.exe is no console program: $(file -b "$place/$name/nemora01-flash.exe")"
 cd "$work"
 wine "$place/$name/nemora01_firmware_update_app.exe" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!

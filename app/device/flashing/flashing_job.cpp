@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "decrypt_file.h"
 #include "diagnostics.h"
 #include "file_system_error.h"
 #include "uploader_command.h"
@@ -24,11 +23,17 @@ void FlashingJob::guarded(Action&& action) {
 
 FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePort,
                          StagingRecord staged, QObject* parent)
+    : FlashingJob(layout, std::move(devicePort), std::move(staged),
+                  std::make_unique<PayloadDecryption>(layout), parent) {}
+
+FlashingJob::FlashingJob(UploaderLayout layout, std::optional<QString> devicePort,
+                         StagingRecord staged, std::unique_ptr<PlainPayloads> payloads,
+                         QObject* parent)
     : UploadJob(parent),
       layout_(std::move(layout)),
       devicePort_(std::move(devicePort)),
       staged_(std::move(staged)),
-      decrypted_(layout_) {
+      payloads_(std::move(payloads)) {
   watchdog_.setSingleShot(true);
   watchdog_.setInterval(kWatchdogInterval);
   connect(&watchdog_, &QTimer::timeout, this, [this] { guarded([this] { watchdogExpired(); }); });
@@ -45,7 +50,7 @@ FlashingJob::~FlashingJob() {
   stopUploader();
   // Only now that the uploader has exited: on Windows a file it still held
   // open could not be removed.
-  decrypted_.remove();
+  payloads_->release();
 }
 
 void FlashingJob::setWatchdogInterval(std::chrono::milliseconds interval) {
@@ -62,19 +67,10 @@ void FlashingJob::setSilenceThreshold(std::chrono::milliseconds threshold) {
 
 void FlashingJob::start() {
   stage_ = Stage::Decrypting;
-  decrypted_.aboutToWrite();
-  const UploaderLayout& layout = layout_;
   guarded([&] {
-    decryptFile(layout, layout.configPayload, layout.configPlain)
+    payloads_->prepare(this)
         .then(this,
-              [layout](const QString&) {
-                return decryptFile(layout, layout.firmwarePayload, layout.firmwarePlain);
-              })
-        .unwrap()
-        .then(this,
-              [this](const QString& firmwarePath) {
-                guarded([&] { decrypted(firmwarePath); });
-              })
+              [this](const QString& firmwarePath) { guarded([&] { decrypted(firmwarePath); }); })
         .onFailed(this, [this] { fail(std::current_exception()); });
   });
 }
@@ -284,7 +280,7 @@ void FlashingJob::finish(UploadResult result) {
   stage_ = Stage::Ended;
   stopTimers();
   // Every way here comes after the uploader has exited, or when none ran.
-  decrypted_.remove();
+  payloads_->release();
   emit finished(result);
 }
 
@@ -292,7 +288,7 @@ void FlashingJob::fail(std::exception_ptr error) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
   stopUploader();
-  decrypted_.remove();
+  payloads_->release();
   emit failed(error);
 }
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "decrypted_payloads.h"
+#include "plain_payloads.h"
 #include "staging_record.h"
 #include "upload_job.h"
 #include "upload_outcome.h"
@@ -37,11 +37,16 @@ class FlashingJob : public UploadJob {
   static constexpr std::chrono::milliseconds kSilenceThreshold = std::chrono::seconds(5);
 
   // staged is what this pass's staging wrote: an uploader is started only
-  // from a file that still holds it.
+  // from a file that still holds it. The job decrypts the payloads itself
+  // and removes the plain files when it ends.
   FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, StagingRecord staged,
               QObject* parent = nullptr);
+  // The same, with the plain payloads from payloads, which the job releases
+  // when it ends.
+  FlashingJob(UploaderLayout layout, std::optional<QString> devicePort, StagingRecord staged,
+              std::unique_ptr<PlainPayloads> payloads, QObject* parent = nullptr);
   // Stops a running uploader and waits for it: two uploaders on one port
-  // must never happen. Then removes the decrypted files.
+  // must never happen. Then releases the plain payloads.
   ~FlashingJob() override;
 
   void setWatchdogInterval(std::chrono::milliseconds interval);
@@ -78,9 +83,9 @@ class FlashingJob : public UploadJob {
   const UploaderLayout layout_;
   const std::optional<QString> devicePort_;
   const StagingRecord staged_;
-  // Removed as soon as the job has ended, however it ended: before finished
+  // Released as soon as the job has ended, however it ended: before finished
   // or failed is emitted, or when the job goes during a write.
-  DecryptedPayloads decrypted_;
+  const std::unique_ptr<PlainPayloads> payloads_;
   Stage stage_ = Stage::Created;
   // The next of the layout's programs to try.
   qsizetype nextProgram_ = 0;

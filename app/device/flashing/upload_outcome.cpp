@@ -56,4 +56,61 @@ UploadOutcome classifyUpload(int exitCode, const QString& log) {
   return scanner.outcome(exitCode);
 }
 
+QString outcomeName(UploadOutcome outcome) {
+  switch (outcome) {
+    case UploadOutcome::NoPort:
+      return QStringLiteral("noPort");
+    case UploadOutcome::NotStarted:
+      return QStringLiteral("notStarted");
+    case UploadOutcome::ExitedWithError:
+      return QStringLiteral("exitedWithError");
+    case UploadOutcome::ConnectionLost:
+      return QStringLiteral("connectionLost");
+    case UploadOutcome::OldUploader:
+      return QStringLiteral("oldUploader");
+    case UploadOutcome::NotResponding:
+      return QStringLiteral("notResponding");
+    case UploadOutcome::Succeeded:
+      return QStringLiteral("succeeded");
+    case UploadOutcome::ErrorInLog:
+      break;
+  }
+  return QStringLiteral("errorInLog");
+}
+
+QString outcomeReason(const UploadResult& result) {
+  const QString outcome = [&result] {
+    switch (result.outcome) {
+      case UploadOutcome::NoPort:
+        return QStringLiteral("There was no port to write to.");
+      case UploadOutcome::NotStarted:
+        return QStringLiteral("No uploader could be started.");
+      case UploadOutcome::ExitedWithError:
+        return QStringLiteral("The uploader exited with an error.");
+      case UploadOutcome::ConnectionLost:
+        return QStringLiteral("The USB connection to the device was lost.");
+      case UploadOutcome::OldUploader:
+        return QStringLiteral("The uploader is too old for the device's bootloader.");
+      case UploadOutcome::NotResponding:
+        return QStringLiteral("The device does not respond.");
+      case UploadOutcome::Succeeded:
+        return QStringLiteral("The firmware was written.");
+      case UploadOutcome::ErrorInLog:
+        break;
+    }
+    return QStringLiteral("An error occurred while writing.");
+  }();
+  if (!result.stoppedBecause) return outcome;
+  switch (*result.stoppedBecause) {
+    case UploaderStop::Silent:
+      return outcome + QStringLiteral(" The uploader said nothing for too long and was stopped.");
+    case UploaderStop::NeverBeganWriting:
+      return outcome +
+             QStringLiteral(" The uploader had not begun writing in time and was stopped.");
+    case UploaderStop::PortGone:
+      break;
+  }
+  return outcome + QStringLiteral(" The device's port went away, and the uploader was stopped.");
+}
+
 }  // namespace nemora

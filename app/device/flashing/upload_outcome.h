@@ -36,4 +36,13 @@ class UploadLogScanner {
 // The outcome of a whole log.
 UploadOutcome classifyUpload(int exitCode, const QString& log);
 
+// The outcome's name where programs read it (the command-line updater's
+// events and records), such as "succeeded" or "connectionLost".
+QString outcomeName(UploadOutcome outcome);
+
+// Why the write ended so, in English, for those who read the result outside
+// the wizard: the outcome's reason, and why the uploader was stopped when it
+// was.
+QString outcomeReason(const UploadResult& result);
+
 }  // namespace nemora

@@ -6,14 +6,18 @@ bool portCountShowsDevice(const QStringList& portsBefore, const QStringList& por
   return portsAfter.size() - portsBefore.size() == 1;
 }
 
-std::optional<QStringList> newPortNames(const QStringList& portsBefore,
-                                        const QStringList& portsAfter) {
-  if (!portCountShowsDevice(portsBefore, portsAfter)) return std::nullopt;
+QStringList addedPortNames(const QStringList& portsBefore, const QStringList& portsAfter) {
   QStringList names;
   for (const QString& name : portsAfter) {
     if (!portsBefore.contains(name, Qt::CaseSensitive)) names.append(name);
   }
   return names;
+}
+
+std::optional<QStringList> newPortNames(const QStringList& portsBefore,
+                                        const QStringList& portsAfter) {
+  if (!portCountShowsDevice(portsBefore, portsAfter)) return std::nullopt;
+  return addedPortNames(portsBefore, portsAfter);
 }
 
 }  // namespace nemora

@@ -12,6 +12,10 @@ namespace nemora {
 // cable went in. Only the lengths decide, not the names.
 bool portCountShowsDevice(const QStringList& portsBefore, const QStringList& portsAfter);
 
+// The names in portsAfter that portsBefore lacks (exact, case-sensitive), in
+// the order of portsAfter: the ports that are new, whatever the counts.
+QStringList addedPortNames(const QStringList& portsBefore, const QStringList& portsAfter);
+
 // When the count shows a device: the names in portsAfter that portsBefore
 // lacks (exact, case-sensitive), in the order of portsAfter. The last of them
 // is the device's port. The list can be empty (a name listed twice) or hold

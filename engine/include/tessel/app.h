@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tessel/storage.h"
 #include "tessel/tessel_engine.h"
 
 class QWidget;
@@ -63,40 +64,8 @@ class TESSEL_ENGINE_EXPORT MethodCallError : public std::runtime_error {
   QString code_;
 };
 
-// The application's asset bundle: a folder in which an asset's key is its
-// path below the folder.
-class TESSEL_ENGINE_EXPORT AssetBundle {
- public:
-  explicit AssetBundle(QString root);
-
-  // The bundle of the engine that runs the application.
-  static AssetBundle fromEngine();
-
-  // Loads an asset's bytes asynchronously. A missing key fails with an
-  // AssetNotFound error that names the key.
-  QFuture<QByteArray> load(const QString& key) const;
-
-  const QString& root() const { return root_; }
-
- private:
-  QString root_;
-};
-
-class TESSEL_ENGINE_EXPORT AssetNotFound : public std::runtime_error {
- public:
-  explicit AssetNotFound(const QString& key);
-};
-
-// The current user's temporary directory: an absolute path without a
-// trailing separator; it is created when missing. On Linux that is $TMPDIR
-// when set, otherwise $XDG_RUNTIME_DIR when it is a private directory of the
-// user, otherwise /tmp; on Windows the system's %TEMP%. Fails with
-// "Unable to get temporary directory".
-TESSEL_ENGINE_EXPORT QFuture<QString> temporaryDirectory();
-
-// The synchronous form of the provider, with the system's answer given.
-// Exposed so that the trimming and creation rules can be tested.
-TESSEL_ENGINE_EXPORT QString resolveTemporaryDirectory(const QString& systemPath);
+// The asset bundle (AssetBundle, with fromEngine above all) and the temporary
+// directory are declared in tessel/storage.h.
 
 // Ends the process at once with the exit code; nothing is cleaned up.
 [[noreturn]] TESSEL_ENGINE_EXPORT void exitProcess(int code);

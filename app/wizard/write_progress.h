@@ -1,0 +1,21 @@
+// How far a write has come, as the write step's ring shows it: the measure
+// that the wizard and the command-line updater share.
+#pragma once
+
+#include "upload_job.h"
+
+namespace nemora {
+
+// The ratio after one report of the job: the uploader's beginning to write
+// takes it to one half, and each chunk with progress marks adds a hundredth.
+// Nothing bounds it here: a long write runs past 1.
+double progressedRatio(double ratio, UploadProgress progress);
+
+// The part of the ring that is drawn: none below 0 (or for no number at all),
+// all of it from 1 on.
+double shownProgressRatio(double ratio);
+
+// The shown part as a whole percentage, 0 to 100.
+int progressPercent(double ratio);
+
+}  // namespace nemora

@@ -1,0 +1,197 @@
+#include "flash_run.h"
+
+#include <exception>
+
+#include "diagnostics.h"
+#include "flashing_job.h"
+#include "plain_payloads.h"
+#include "port_detection.h"
+#include "port_watch.h"
+#include "upload_outcome.h"
+#include "write_progress.h"
+
+namespace nemora::flash {
+
+namespace {
+
+QString errorText(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+DeviceEvent eventOf(DeviceEvent::Kind kind, const QString& port) {
+  DeviceEvent event;
+  event.kind = kind;
+  event.port = port;
+  return event;
+}
+
+}  // namespace
+
+FlashRun::FlashRun(UploaderLayout layout, StagingRecord staged, QString firmwarePath,
+                   std::function<QStringList()> listPorts, RunReport& report, QObject* parent)
+    : QObject(parent),
+      layout_(std::move(layout)),
+      staged_(std::move(staged)),
+      firmwarePath_(std::move(firmwarePath)),
+      listPorts_(std::move(listPorts)),
+      report_(report) {
+  poll_.setInterval(kPollInterval);
+  connect(&poll_, &QTimer::timeout, this, &FlashRun::poll);
+}
+
+FlashRun::~FlashRun() { stop(QStringLiteral("The run ended before the write did.")); }
+
+void FlashRun::report(DeviceEvent event) { report_.deviceEvent(event); }
+
+double FlashRun::secondsOf(const Write& write) const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - write.started).count();
+}
+
+void FlashRun::writePorts(const QStringList& ports, const QStringList& present) {
+  for (const QString& port : ports) startWrite(port, present.contains(port));
+  endIfDone();
+}
+
+void FlashRun::watch(const QStringList& present, std::optional<int> count) {
+  listed_ = present;
+  remaining_ = count;
+  poll_.start();
+}
+
+void FlashRun::startWrite(const QString& port, bool listed) {
+  auto* job =
+      new FlashingJob(layout_, port, staged_, std::make_unique<LentPayloads>(firmwarePath_), this);
+  auto* watch = new PortWatch(listPorts_, this);
+  watch->setPollInterval(kPollInterval);
+  connect(watch, &PortWatch::gone, job, &FlashingJob::deviceGone);
+  connect(job, &UploadJob::logAppended, this,
+          [port](const QString& text) { debugLine(port + QStringLiteral(": ") + text); });
+  connect(job, &UploadJob::progressed, this, [this, port](UploadProgress progress) {
+    const auto found = writes_.find(port);
+    if (found == writes_.end()) return;
+    Write& write = found->second;
+    write.ratio = progressedRatio(write.ratio, progress);
+    const int percent = progressPercent(write.ratio);
+    if (percent == write.percent) return;
+    write.percent = percent;
+    DeviceEvent event = eventOf(DeviceEvent::Kind::Progress, port);
+    event.progress = percent;
+    report(event);
+  });
+  connect(job, &UploadJob::finished, this, [this, port](const UploadResult& result) {
+    DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
+    done.outcome = outcomeName(result.outcome);
+    done.reason = outcomeReason(result);
+    done.returnCode = result.exitCode;
+    done.written = result.outcome == UploadOutcome::Succeeded;
+    finishWrite(port, done);
+  });
+  connect(job, &UploadJob::failed, this, [this, port](std::exception_ptr error) {
+    DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
+    done.outcome = QStringLiteral("failed");
+    done.reason = errorText(error);
+    finishWrite(port, done);
+  });
+
+  writes_[port] = Write{job, watch, std::chrono::steady_clock::now()};
+  report(eventOf(DeviceEvent::Kind::Start, port));
+  job->start();
+  // Only a listed port can be seen to leave the list.
+  if (listed && writes_.contains(port) && writes_.at(port).job == job) {
+    watch->watch(port);
+  } else if (!listed) {
+    debugLine(
+        QStringLiteral("%1 is not among the ports listed; its write is not watched").arg(port));
+  }
+}
+
+void FlashRun::finishWrite(const QString& port, DeviceEvent done) {
+  const auto found = writes_.find(port);
+  if (found == writes_.end()) return;
+  Write write = found->second;
+  writes_.erase(found);
+  if (write.watch) {
+    write.watch->stop();
+    write.watch->deleteLater();
+  }
+  // The job is still inside the call that reported its end.
+  if (write.job) write.job->deleteLater();
+  done.seconds = secondsOf(write);
+  (done.written ? summary_.written : summary_.failed) += 1;
+  report(done);
+  if (writeAgain_.remove(port) && !stopped_) startWrite(port, true);
+  endIfDone();
+}
+
+void FlashRun::poll() {
+  QStringList present;
+  // A listing that fails says nothing about the devices; the next one may
+  // well succeed.
+  try {
+    present = listPorts_();
+  } catch (const std::exception& error) {
+    debugLine(QStringLiteral("The serial ports could not be listed: %1")
+                  .arg(QString::fromUtf8(error.what())));
+    return;
+  }
+  const QStringList added = addedPortNames(listed_, present);
+  listed_ = present;
+  for (const QString& port : added) {
+    if (remaining_ && *remaining_ == 0) break;
+    if (remaining_) --*remaining_;
+    // Back before its write's own watch saw it go: the device that the write
+    // began with went away.
+    if (writes_.contains(port)) {
+      if (FlashingJob* job = writes_.at(port).job) job->deviceGone();
+    }
+    report(eventOf(DeviceEvent::Kind::Found, port));
+    if (writes_.contains(port)) {
+      writeAgain_.insert(port);
+    } else {
+      startWrite(port, true);
+    }
+  }
+  if (remaining_ && *remaining_ == 0) {
+    poll_.stop();
+    endIfDone();
+  }
+}
+
+void FlashRun::stop(const QString& why) {
+  stopped_ = true;
+  poll_.stop();
+  writeAgain_.clear();
+  while (!writes_.empty()) {
+    const auto first = writes_.begin();
+    const QString port = first->first;
+    Write write = first->second;
+    writes_.erase(first);
+    delete write.watch.data();
+    if (write.job) {
+      write.job->disconnect(this);
+      // A job that goes stops its uploader and waits for it to end.
+      delete write.job.data();
+    }
+    DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
+    done.outcome = QStringLiteral("interrupted");
+    done.reason = why;
+    done.seconds = secondsOf(write);
+    summary_.failed += 1;
+    report(done);
+  }
+  endIfDone();
+}
+
+void FlashRun::endIfDone() {
+  if (endedSent_ || !writes_.empty() || poll_.isActive()) return;
+  endedSent_ = true;
+  emit ended();
+}
+
+}  // namespace nemora::flash

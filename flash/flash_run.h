@@ -1,0 +1,99 @@
+// The writes of one run: every device's port gets a flashing job of its own,
+// all at the same time, each with the plain payloads that the run decrypted
+// once. While a write runs, a watch of its port ends it as connection lost
+// when the port leaves the list, as the wizard's write step does.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "device_event.h"
+#include "staging_record.h"
+#include "uploader_layout.h"
+
+namespace nemora {
+class FlashingJob;
+class PortWatch;
+struct UploadResult;
+}  // namespace nemora
+
+namespace nemora::flash {
+
+class FlashRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // How often --watch lists the ports for new ones, and how often each
+  // write's watch lists them for its port.
+  static constexpr std::chrono::milliseconds kPollInterval{250};
+
+  // firmwarePath is the plain firmware, lent to every write; listPorts lists
+  // the ports present now and throws when it cannot. Every event goes to
+  // report.
+  FlashRun(UploaderLayout layout, StagingRecord staged, QString firmwarePath,
+           std::function<QStringList()> listPorts, RunReport& report, QObject* parent = nullptr);
+  // Stops the writes under way, as stop() does.
+  ~FlashRun() override;
+
+  // Writes each of ports at once. present is the listing at the start: a
+  // port that it lacks is written all the same, but cannot be seen to go.
+  void writePorts(const QStringList& ports, const QStringList& present);
+  // Writes every port that is not in present but appears later, as soon as
+  // it appears; a port again only once it has gone and come back. With a
+  // count, no more than that many devices.
+  void watch(const QStringList& present, std::optional<int> count);
+  // Stops the writes under way, each of which ends as "interrupted" with
+  // why as its reason, once its uploader has been killed and waited for;
+  // nothing new starts. Then ended().
+  void stop(const QString& why);
+
+  const RunSummary& summary() const { return summary_; }
+
+ signals:
+  // No write is under way, and none will start.
+  void ended();
+
+ private:
+  struct Write {
+    QPointer<FlashingJob> job;
+    QPointer<PortWatch> watch;
+    std::chrono::steady_clock::time_point started;
+    double ratio = 0;
+    int percent = 0;
+  };
+
+  void startWrite(const QString& port, bool listed);
+  void progressed(const QString& port, int percent);
+  void finishWrite(const QString& port, DeviceEvent done);
+  void poll();
+  void endIfDone();
+  void report(DeviceEvent event);
+  double secondsOf(const Write& write) const;
+
+  const UploaderLayout layout_;
+  const StagingRecord staged_;
+  const QString firmwarePath_;
+  const std::function<QStringList()> listPorts_;
+  RunReport& report_;
+  std::map<QString, Write> writes_;
+  QTimer poll_;
+  QStringList listed_;
+  // With --count: how many devices may still be started.
+  std::optional<int> remaining_;
+  // Ports that came back while their earlier write was still ending.
+  QSet<QString> writeAgain_;
+  RunSummary summary_;
+  bool stopped_ = false;
+  bool endedSent_ = false;
+};
+
+}  // namespace nemora::flash

@@ -1,0 +1,24 @@
+// --json: one JSON object per line for each event on standard output. The
+// keys are port and event ("found", "start", "progress", "done"), then
+// progress (0 to 100) for progress, and outcome, reason, returnCode and
+// seconds for done; a key that does not apply to the event is left out, as
+// is returnCode when the uploader has no exit code. The summary goes to
+// standard error, so that standard output holds events alone.
+#pragma once
+
+#include <QByteArray>
+
+#include "device_event.h"
+
+namespace nemora::flash {
+
+// The event's line, with its line break.
+QByteArray jsonLine(const DeviceEvent& event);
+
+class JsonReport : public RunReport {
+ public:
+  void deviceEvent(const DeviceEvent& event) override;
+  void summary(const RunSummary& summary) override;
+};
+
+}  // namespace nemora::flash

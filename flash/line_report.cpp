@@ -1,0 +1,29 @@
+#include "line_report.h"
+
+#include "report_text.h"
+
+namespace nemora::flash {
+
+void LineReport::deviceEvent(const DeviceEvent& event) {
+  QString text;
+  switch (event.kind) {
+    case DeviceEvent::Kind::Found:
+      text = QStringLiteral("found");
+      break;
+    case DeviceEvent::Kind::Start:
+      text = QStringLiteral("writing");
+      break;
+    case DeviceEvent::Kind::Progress:
+      return;
+    case DeviceEvent::Kind::Done:
+      text = doneText(event);
+      break;
+  }
+  writeOut((event.port + QStringLiteral(": ") + text + u'\n').toUtf8());
+}
+
+void LineReport::summary(const RunSummary& summary) {
+  writeOut(summaryText(summary).toUtf8() + '\n');
+}
+
+}  // namespace nemora::flash
