@@ -53,14 +53,19 @@ void main() {
     nemora::UploaderLayout layout =
         nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
     const QString workingDirectory = layout.workingDirectory;
-    auto root = std::make_unique<nemora::MyApp>(std::make_unique<nemora::ProductWork>(bundle),
-                                                std::move(layout), bundle);
+    // The first frame shows the first step only; the other steps are built
+    // right after it, or at once should the user leave the first step sooner.
+    auto root = std::make_unique<nemora::MyApp>(
+        std::make_unique<nemora::ProductWork>(bundle), std::move(layout), bundle, nullptr,
+        nemora::MyStatefulWidget::LaterSteps::BuiltWhenNeeded);
     // Later copies are answered once the window has shown: the first frame
     // does not wait for the session bus. A copy started before that shows
     // its notice as ever, and by the time its user presses it, this copy
     // answers.
-    tessel::afterFirstFrame([window = QPointer<QWidget>(root.get()), workingDirectory] {
-      if (window) nemora::answerLaterCopies(*window, workingDirectory);
+    tessel::afterFirstFrame([window = QPointer<nemora::MyApp>(root.get()), workingDirectory] {
+      if (!window) return;
+      window->wizard()->buildLaterSteps();
+      nemora::answerLaterCopies(*window, workingDirectory);
     });
     tessel::runApp(std::move(root));
   };

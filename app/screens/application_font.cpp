@@ -40,6 +40,14 @@ QString applyApplicationFont(QApplication& application, const tessel::AssetBundl
   if (family.isEmpty()) return application.font().family();
   QFont font = application.font();
   font.setFamilies({family});
+#ifndef Q_OS_WIN
+  // The outlines as they are, unhinted, as on macOS. FreeType would otherwise
+  // run its auto-hinter over the Japanese font for every size the wizard
+  // uses, which costs the first frame milliseconds and a megabyte, and gains
+  // kanji and kana little. (On Windows the preference would change the font
+  // engine, so the system's default stays.)
+  font.setHintingPreference(QFont::PreferNoHinting);
+#endif
   application.setFont(font);
   return family;
 }

@@ -19,7 +19,8 @@ constexpr int kLogoHeight = 40;
 }  // namespace
 
 MyApp::MyApp(std::unique_ptr<WizardWork> work, UploaderLayout uploaderLayout,
-             const tessel::AssetBundle& bundle, QWidget* parent)
+             const tessel::AssetBundle& bundle, QWidget* parent,
+             MyStatefulWidget::LaterSteps laterSteps)
     : QWidget(parent), topBar_(new QWidget(this)) {
   setWindowTitle(texts::kAppTitle);
   QPalette page = themedPalette(palette());
@@ -36,7 +37,8 @@ MyApp::MyApp(std::unique_ptr<WizardWork> work, UploaderLayout uploaderLayout,
   bar->addWidget(logo_, 0, Qt::AlignVCenter);
   bar->addStretch(1);
 
-  wizard_ = new MyStatefulWidget(std::move(work), std::move(uploaderLayout), bundle, this);
+  wizard_ =
+      new MyStatefulWidget(std::move(work), std::move(uploaderLayout), bundle, this, laterSteps);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

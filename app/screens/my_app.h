@@ -7,20 +7,21 @@
 
 #include <memory>
 
+#include "my_stateful_widget.h"
 #include "uploader_layout.h"
 #include "wizard_work.h"
 
 namespace nemora {
 
 class AssetImage;
-class MyStatefulWidget;
 
 class MyApp : public QWidget {
   Q_OBJECT
 
  public:
   MyApp(std::unique_ptr<WizardWork> work, UploaderLayout layout, const tessel::AssetBundle& bundle,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr,
+        MyStatefulWidget::LaterSteps laterSteps = MyStatefulWidget::LaterSteps::BuiltNow);
 
   QWidget* topBar() const { return topBar_; }
   AssetImage* logo() const { return logo_; }

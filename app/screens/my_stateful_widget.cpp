@@ -46,9 +46,11 @@ TextLabel* boldText(const QString& text, QWidget* parent) {
 }  // namespace
 
 MyStatefulWidget::MyStatefulWidget(std::unique_ptr<WizardWork> work, UploaderLayout uploaderLayout,
-                                   const tessel::AssetBundle& bundle, QWidget* parent)
+                                   const tessel::AssetBundle& bundle, QWidget* parent,
+                                   LaterSteps laterSteps)
     : QWidget(parent),
       controller_(new WizardController(std::move(work), std::move(uploaderLayout), this)),
+      bundle_(bundle),
       stepBar_(new StepBar(texts::kStepTitles, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -59,8 +61,9 @@ MyStatefulWidget::MyStatefulWidget(std::unique_ptr<WizardWork> work, UploaderLay
   layout->addWidget(stepBar_);
   connect(stepBar_, &StepBar::stepTapped, controller_, &WizardController::onStepTapped);
 
-  buildPages(bundle);
-  for (StepPage* page : pages_) layout->addWidget(page);
+  pages_.resize(kStepCount, nullptr);
+  buildIntroduction();
+  if (laterSteps == LaterSteps::BuiltNow) addLaterSteps();
   buildButtonRow();
   layout->addSpacing(12);
   layout->addWidget(buttonRow_);
@@ -77,34 +80,69 @@ MyStatefulWidget::~MyStatefulWidget() {
   if (viewWindow_ && viewWindow_ != this) viewWindow_->removeEventFilter(this);
 }
 
-void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
+// A step's page, hidden, in its place below the step bar and the pages of the
+// steps before it.
+StepPage* MyStatefulWidget::addPage(Step step) {
+  const int index = stepIndex(step);
+  // The last step has no content area: its texts follow the header.
+  auto* page = new StepPage(QString::number(index + 1),
+                            step == Step::Done ? StepPage::Body::Direct
+                                               : StepPage::Body::ContentArea,
+                            this);
+  page->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+  // A page is as tall as its content; the space below the button row takes
+  // what is left.
+  page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  page->setVisible(false);
+  pages_[index] = page;
+  static_cast<QVBoxLayout*>(layout())->insertWidget(1 + index, page);
+  return page;
+}
+
+void MyStatefulWidget::buildIntroduction() {
+  StepPage* page = addPage(Step::Introduction);
+  QWidget* parent = page->body()->parentWidget();
+  introduction_ = new ScaledDownText(texts::kIntroduction, textFont(kIntroductionTextSize), parent);
+  page->body()->addWidget(introduction_);
+  page->body()->addWidget(new AssetImage(bundle_, texts::kOverview.key, kImageWidth, 200,
+                                         texts::kOverview.description, parent),
+                          0, Qt::AlignHCenter);
+  page->finishBody();
+}
+
+void MyStatefulWidget::buildLaterSteps() {
+  if (laterStepsBuilt_) return;
+  addLaterSteps();
+  updateContentAreas();
+  redraw();
+}
+
+// Widgets made after the button row come after its buttons in the window's
+// focus chain; the buttons go back behind the later steps, where Tab finds
+// them when all steps are built at once.
+void MyStatefulWidget::keepButtonsLastInTabOrder(QWidget* lastMade) {
+  // Qt orders only widgets that take focus, and leaves a widget where it is
+  // when none that does lies between: the last widget made and the button
+  // row, which take none, take it while the buttons move.
+  const Qt::FocusPolicy lastPolicy = lastMade->focusPolicy();
+  const Qt::FocusPolicy rowPolicy = buttonRow_->focusPolicy();
+  lastMade->setFocusPolicy(Qt::TabFocus);
+  buttonRow_->setFocusPolicy(Qt::TabFocus);
+  QWidget::setTabOrder(lastMade, back_);
+  QWidget::setTabOrder(back_, next_);
+  QWidget::setTabOrder(next_, finish_);
+  buttonRow_->setFocusPolicy(rowPolicy);
+  lastMade->setFocusPolicy(lastPolicy);
+}
+
+void MyStatefulWidget::addLaterSteps() {
+  laterStepsBuilt_ = true;
+  const tessel::AssetBundle& bundle = bundle_;
   auto image = [&bundle](const texts::Picture& picture, int height, QWidget* parent) {
     return new AssetImage(bundle, picture.key, kImageWidth, height, picture.description, parent);
   };
-  for (int step = 0; step < kStepCount; ++step) {
-    // The last step has no content area: its texts follow the header.
-    auto* page = new StepPage(
-        QString::number(step + 1),
-        stepAt(step) == Step::Done ? StepPage::Body::Direct : StepPage::Body::ContentArea, this);
-    page->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    // A page is as tall as its content; the space below the button row
-    // takes what is left.
-    page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page->setVisible(false);
-    pages_.append(page);
-  }
-
   {
-    StepPage* page = this->page(Step::Introduction);
-    QWidget* parent = page->body()->parentWidget();
-    introduction_ =
-        new ScaledDownText(texts::kIntroduction, textFont(kIntroductionTextSize), parent);
-    page->body()->addWidget(introduction_);
-    page->body()->addWidget(image(texts::kOverview, 200, parent), 0, Qt::AlignHCenter);
-    page->finishBody();
-  }
-  {
-    StepPage* page = this->page(Step::Preparation);
+    StepPage* page = addPage(Step::Preparation);
     QWidget* parent = page->body()->parentWidget();
     page->body()->addWidget(bodyText(texts::kPrepareSwitchOn, parent));
     page->body()->addWidget(image(texts::kSwitchOn, 150, parent), 0, Qt::AlignHCenter);
@@ -114,7 +152,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = this->page(Step::Connection);
+    StepPage* page = addPage(Step::Connection);
     QWidget* parent = page->body()->parentWidget();
     page->body()->addWidget(bodyText(texts::kConnectCable, parent));
     page->body()->addWidget(image(texts::kCableToDevice, 300, parent), 0, Qt::AlignHCenter);
@@ -124,7 +162,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = this->page(Step::Detection);
+    StepPage* page = addPage(Step::Detection);
     QWidget* parent = page->body()->parentWidget();
     detectionMessage_ = boldText(QString(), parent);
     detectionText_ = bodyText(QString(), parent);
@@ -135,7 +173,7 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->finishBody();
   }
   {
-    StepPage* page = this->page(Step::Writing);
+    StepPage* page = addPage(Step::Writing);
     QWidget* parent = page->body()->parentWidget();
     // Under the header, above the message: the uploader has gone quiet.
     writeWaiting_ = bodyText(QString(), parent);
@@ -171,11 +209,11 @@ void MyStatefulWidget::buildPages(const tessel::AssetBundle& bundle) {
     page->body()->addWidget(logBox_, 0, Qt::AlignHCenter);
     page->finishBody();
   }
-  {
-    StepPage* page = this->page(Step::Done);
-    page->body()->addWidget(boldText(texts::kDoneMessage, page));
-    page->body()->addWidget(bodyText(texts::kDoneText, page));
-  }
+  StepPage* done = addPage(Step::Done);
+  done->body()->addWidget(boldText(texts::kDoneMessage, done));
+  TextLabel* lastMade = bodyText(texts::kDoneText, done);
+  done->body()->addWidget(lastMade);
+  if (buttonRow_) keepButtonsLastInTabOrder(lastMade);
 }
 
 void MyStatefulWidget::buildButtonRow() {
@@ -201,7 +239,7 @@ void MyStatefulWidget::buildButtonRow() {
 
 StepPage* MyStatefulWidget::currentPage() const {
   for (StepPage* page : pages_) {
-    if (!page->isHidden()) return page;
+    if (page && !page->isHidden()) return page;
   }
   return nullptr;
 }
@@ -220,17 +258,36 @@ void MyStatefulWidget::redraw() {
   // the question goes, and the window stays with the result.
   if (closeQuestion_ && !controller_->isWriting()) closeQuestion_->reject();
   const Step step = s.currentStep;
+  if (step != Step::Introduction && !laterStepsBuilt_) {
+    addLaterSteps();
+    updateContentAreas();
+  }
 
   stepBar_->setCurrentStep(stepIndex(step));
   for (int i = 0; i < kStepCount; ++i) {
-    pages_[i]->setVisible(stepAt(i) == step);
+    if (pages_[i]) pages_[i]->setVisible(stepAt(i) == step);
   }
+  page(Step::Introduction)->setHeader(s.progressRatio, texts::kStepTitles[0]);
+  introduction_->setText(texts::kIntroduction + kFirmwareFileName);
+  if (laterStepsBuilt_) redrawLaterSteps(s);
 
+  // setVisible and setEnabled return at once when nothing changes.
+  const bool hasBack = step != Step::Introduction && step != Step::Done;
+  back_->setVisible(hasBack);
+  back_->setEnabled(step == Step::Writing ? s.backEnabled : true);
+  next_->setVisible(step != Step::Done);
+  next_->setEnabled(s.nextEnabled);
+  finish_->setVisible(step == Step::Done);
+
+  followStepWithFocus();
+  announceHeader();
+}
+
+void MyStatefulWidget::redrawLaterSteps(const WizardState& s) {
   const bool deviceFound = controller_->detectionFoundDevice();
   const bool writeFailed = controller_->writeShowsFailureView();
 
   const double ratio = s.progressRatio;
-  page(Step::Introduction)->setHeader(ratio, texts::kStepTitles[0]);
   page(Step::Preparation)->setHeader(ratio, texts::kStepTitles[1]);
   page(Step::Connection)->setHeader(ratio, texts::kStepTitles[2]);
   page(Step::Detection)
@@ -239,7 +296,6 @@ void MyStatefulWidget::redraw() {
   page(Step::Writing)->setHeader(ratio, writeTexts.header);
   page(Step::Done)->setHeader(ratio, texts::kDoneHeader);
 
-  introduction_->setText(texts::kIntroduction + kFirmwareFileName);
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
   detectionRetry_->setVisible(!deviceFound);
@@ -262,17 +318,6 @@ void MyStatefulWidget::redraw() {
   logBox_->setBoxHeight(writeFailed ? 200 : 270);
   logBox_->setShown(s.showDetails);
   logBox_->view()->sync(s.uploadLog);
-
-  // setVisible and setEnabled return at once when nothing changes.
-  const bool hasBack = step != Step::Introduction && step != Step::Done;
-  back_->setVisible(hasBack);
-  back_->setEnabled(step == Step::Writing ? s.backEnabled : true);
-  next_->setVisible(step != Step::Done);
-  next_->setEnabled(s.nextEnabled);
-  finish_->setVisible(step == Step::Done);
-
-  followStepWithFocus();
-  announceHeader();
 }
 
 // Next or Finish when it can be pressed, otherwise Back.
@@ -410,7 +455,9 @@ bool MyStatefulWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void MyStatefulWidget::updateContentAreas() {
   const int height = contentAreaHeight();
-  for (StepPage* page : pages_) page->setContentAreaHeight(height);
+  for (StepPage* page : pages_) {
+    if (page) page->setContentAreaHeight(height);
+  }
 }
 
 void MyStatefulWidget::openUnsupportedVersionDialog() {

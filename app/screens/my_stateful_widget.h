@@ -30,19 +30,32 @@ class MyStatefulWidget : public QWidget {
   Q_OBJECT
 
  public:
+  // When the steps after the first are built: at once, or when first needed
+  // (the wizard leaves the first step, or buildLaterSteps() is called), so
+  // that the first frame waits only for what it shows.
+  enum class LaterSteps { BuiltNow, BuiltWhenNeeded };
+
   MyStatefulWidget(std::unique_ptr<WizardWork> work, UploaderLayout layout,
-                   const tessel::AssetBundle& bundle, QWidget* parent = nullptr);
+                   const tessel::AssetBundle& bundle, QWidget* parent = nullptr,
+                   LaterSteps laterSteps = LaterSteps::BuiltNow);
   ~MyStatefulWidget() override;
+
+  // Builds the pages of the steps after the first, once; shows them as the
+  // wizard's state stands.
+  void buildLaterSteps();
+  bool laterStepsBuilt() const { return laterStepsBuilt_; }
 
   WizardController& controller() const { return *controller_; }
 
   StepBar* stepBar() const { return stepBar_; }
+  // Null for a later step that is not built yet.
   StepPage* page(Step step) const { return pages_.value(stepIndex(step)); }
   StepPage* currentPage() const;
   WizardButton* backButton() const { return back_; }
   WizardButton* nextButton() const { return next_; }
   WizardButton* finishButton() const { return finish_; }
   QWidget* buttonRow() const { return buttonRow_; }
+  // Null until the later steps are built.
   DetailsSwitch* detailsSwitch() const { return switch_; }
   LogBox* logBox() const { return logBox_; }
   UnsupportedVersionDialog* unsupportedVersionDialog() const;
@@ -73,8 +86,12 @@ class MyStatefulWidget : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void buildPages(const tessel::AssetBundle& bundle);
+  StepPage* addPage(Step step);
+  void buildIntroduction();
+  void addLaterSteps();
+  void keepButtonsLastInTabOrder(QWidget* lastMade);
   void buildButtonRow();
+  void redrawLaterSteps(const WizardState& s);
   void followViewHeight();
   void updateContentAreas();
   void openUnsupportedVersionDialog();
@@ -85,7 +102,10 @@ class MyStatefulWidget : public QWidget {
   bool scrollContent(int key);
 
   WizardController* controller_;
+  // The pictures of the later steps come from it when they are built.
+  tessel::AssetBundle bundle_;
   StepBar* stepBar_;
+  bool laterStepsBuilt_ = false;
   QList<StepPage*> pages_;
   ScaledDownText* introduction_ = nullptr;
   TextLabel* detectionMessage_ = nullptr;

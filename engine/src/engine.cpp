@@ -134,7 +134,7 @@ void Engine::setNextFrameCallback(TesselFrameCallback callback, void* userData) 
   frameCallbackData_ = userData;
 }
 
-void Engine::frameDrawn() {
+void Engine::frameDrawn(bool onScreen) {
   // A host shows its window on a frame; the view's frames are not to be seen.
   if (windowInsteadOfView_) return;
   const TesselFrameCallback callback = frameCallback_;
@@ -142,8 +142,10 @@ void Engine::frameDrawn() {
   frameCallback_ = nullptr;
   frameCallbackData_ = nullptr;
   if (callback) callback(userData);
-  if (!firstFrameDrawn_) {
-    firstFrameDrawn_ = true;
+  // The first frame is drawn off screen; the host then shows its window, and
+  // the window's own first frame is the one that the user sees.
+  if (onScreen && !frameShown_) {
+    frameShown_ = true;
     for (std::function<void()>& action : std::exchange(afterFirstFrame_, {})) {
       afterFirstFrame(std::move(action));
     }
@@ -151,11 +153,10 @@ void Engine::frameDrawn() {
 }
 
 void Engine::afterFirstFrame(std::function<void()> action) {
-  if (!firstFrameDrawn_) {
+  if (!frameShown_) {
     afterFirstFrame_.push_back(std::move(action));
     return;
   }
-  // After the events that the host's showing of its window has queued.
   QTimer::singleShot(0, this, std::move(action));
 }
 

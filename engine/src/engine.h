@@ -44,10 +44,11 @@ class Engine : public QObject {
   void runWithoutView(std::unique_ptr<QWidget> window);
 
   void setNextFrameCallback(TesselFrameCallback callback, void* userData);
-  // Called by the view after it has drawn a frame.
-  void frameDrawn();
-  // Runs action on the event loop once the first frame has been reported
-  // (and the host has shown its window), or soon if it already has been.
+  // Called by the view after it has drawn a frame, on screen or off it.
+  void frameDrawn(bool onScreen);
+  // Runs action on the event loop once a frame has been drawn on screen (the
+  // host shows its window on the first frame it is told of), or soon if one
+  // already has been.
   void afterFirstFrame(std::function<void()> action);
 
   void reloadSystemFonts();
@@ -66,7 +67,7 @@ class Engine : public QObject {
   std::unique_ptr<QWidget> windowInsteadOfView_;
   TesselFrameCallback frameCallback_ = nullptr;
   void* frameCallbackData_ = nullptr;
-  bool firstFrameDrawn_ = false;
+  bool frameShown_ = false;
   std::vector<std::function<void()>> afterFirstFrame_;
 };
 

@@ -128,7 +128,7 @@ void View::reportFrameWhenIdle() {
   frameReportPending_ = true;
   QTimer::singleShot(0, this, [this] {
     frameReportPending_ = false;
-    engine_.frameDrawn();
+    engine_.frameDrawn(onScreen());
   });
 }
 

@@ -152,13 +152,16 @@ class EngineTest : public QObject {
     TesselViewControllerForceRedraw(controller);
     QTRY_COMPARE(frames.calls, 1);
     QVERIFY(frames.rootPaintsAtLastCall > 0);
-    // What the application left for after the first frame runs once the
-    // host has been told of it, not before.
+    // What the application left for after the first frame waits for a frame
+    // on screen: the one drawn off screen, which the host shows its window
+    // on, is not seen by the user.
     QVERIFY(!frames.afterFirstFrameRanBeforeCall);
-    QTRY_VERIFY(root->property("afterFirstFrame").toBool());
+    QTest::qWait(50);
+    QVERIFY(!root->property("afterFirstFrame").toBool());
 
     TesselViewShowWindow(viewRef);
     QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY(root->property("afterFirstFrame").toBool());
     TesselViewControllerForceRedraw(controller);
     QTest::qWait(100);
     QCOMPARE(frames.calls, 1);  // the callback was dropped after it ran

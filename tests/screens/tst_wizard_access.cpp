@@ -2,6 +2,7 @@
 // what Enter presses, how focus shows, what is announced, and the log's menu
 // that lets a user send the log.
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -172,6 +173,75 @@ class WizardAccessTest : public QObject, private WizardWindowFixture {
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QTRY_COMPARE(QApplication::focusWidget(), other.wizard()->nextButton());
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+  }
+
+  // The controls that Tab reaches in the wizard as it is shown, in the order
+  // it reaches them, by kind and name.
+  static QStringList tabOrder(const MyStatefulWidget& wizard) {
+    QStringList order;
+    for (QWidget* w = wizard.nextInFocusChain(); w != &wizard; w = w->nextInFocusChain()) {
+      if (!wizard.isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus || !w->isVisible()) continue;
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+      order << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                           node ? node->text(QAccessible::Name) : QString());
+    }
+    return order;
+  }
+
+  // The updater builds the steps after the first when it has shown the
+  // first, or when the user leaves the first before that: the wizard then
+  // goes on as if they had been there all along.
+  void laterStepsBuiltWhenNeeded() {
+    MyApp lazy(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp"), kWorkingFolderName),
+               bundle_->bundle(), nullptr, MyStatefulWidget::LaterSteps::BuiltWhenNeeded);
+    MyStatefulWidget& steps = *lazy.wizard();
+    lazy.resize(900, 750);
+    lazy.show();
+    lazy.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lazy));
+    QVERIFY(!steps.laterStepsBuilt());
+    QVERIFY(!steps.page(Step::Preparation));
+    QVERIFY(!steps.logBox());
+    QTRY_COMPARE(QApplication::focusWidget(), steps.nextButton());
+
+    QTest::keyClick(lazy.windowHandle(), Qt::Key_Return);
+    QCOMPARE(steps.controller().state().currentStep, Step::Preparation);
+    QVERIFY(steps.laterStepsBuilt());
+    QVERIFY(steps.page(Step::Preparation)->isVisible());
+    QVERIFY(!steps.page(Step::Introduction)->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), steps.nextButton());
+    // The pages stand in the order of the steps, above the buttons, and Tab
+    // meets the controls as in a wizard built at once.
+    auto* column = static_cast<QBoxLayout*>(steps.layout());
+    for (int i = 0; i < kStepCount; ++i) {
+      QCOMPARE(column->indexOf(steps.page(stepAt(i))), 1 + i);
+    }
+    QVERIFY(column->indexOf(steps.buttonRow()) > kStepCount);
+    MyApp atOnce(fake_.work(), makeUploaderLayout(QStringLiteral("/tmp"), kWorkingFolderName),
+                 bundle_->bundle());
+    atOnce.resize(900, 750);
+    atOnce.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&atOnce));
+    for (MyStatefulWidget* wizard : {&steps, atOnce.wizard()}) {
+      wizard->controller().setState([](WizardState& s) {
+        s.currentStep = Step::Writing;
+        s.showDetails = true;
+      });
+      QTRY_VERIFY(wizard->logBox()->isVisible());
+    }
+    const QStringList order = tabOrder(steps);
+    QCOMPARE(order, tabOrder(*atOnce.wizard()));
+    QVERIFY2(order.indexOf(QStringLiteral("nemora::DetailsSwitch 詳細表示")) >= 0 &&
+                 order.indexOf(QStringLiteral("nemora::DetailsSwitch 詳細表示")) <
+                     order.indexOf(QStringLiteral("nemora::WizardButton 戻る")),
+             qPrintable(order.join(u',')));
+
+    // Built once: a second call changes nothing.
+    QWidget* page = steps.page(Step::Writing);
+    steps.buildLaterSteps();
+    QCOMPARE(steps.page(Step::Writing), page);
     app_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
   }

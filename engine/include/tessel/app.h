@@ -32,11 +32,13 @@ TESSEL_ENGINE_EXPORT void runApp(std::unique_ptr<QWidget> root);
 // shows it.
 TESSEL_ENGINE_EXPORT void runWithoutView(std::unique_ptr<QWidget> window);
 
-// Runs action on the UI thread once the engine has reported its first frame
-// to the host, which shows its window on it; at once (on the event loop)
-// when it already has. Work that the first frame does not need waits here,
-// so that the window shows sooner. An application without a view
-// (runWithoutView) reports no frame, and its actions never run.
+// Runs action on the UI thread once the view has drawn a frame on screen:
+// the host shows its window on the first frame that the engine reports, and
+// the action waits for that window's first frame. At once (on the event
+// loop) when one has been drawn already. Work that the first frame does not
+// need waits here, so that the user sees the window sooner. An application
+// without a view (runWithoutView) reports no frame, and its actions never
+// run.
 TESSEL_ENGINE_EXPORT void afterFirstFrame(std::function<void()> action);
 
 // A named method channel to the plug-ins of the host. Calls are encoded with
