@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QPromise>
-#include <QTimer>
 #include <memory>
 
 #include "system_temporary_directory.h"
@@ -21,18 +20,19 @@ QString resolveTemporaryDirectory(const QString& systemPath) {
   return path;
 }
 
+// Answered at once: the answer needs only the environment and a directory
+// made when missing. An application that awaits it goes on before the event
+// loop starts, while the toolkit's own start-up work runs beside it.
 QFuture<QString> temporaryDirectory() {
-  auto promise = std::make_shared<QPromise<QString>>();
-  QFuture<QString> future = promise->future();
-  promise->start();
-  QTimer::singleShot(0, [promise] {
-    try {
-      promise->addResult(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
-    } catch (...) {
-      promise->setException(std::current_exception());
-    }
-    promise->finish();
-  });
+  QPromise<QString> promise;
+  QFuture<QString> future = promise.future();
+  promise.start();
+  try {
+    promise.addResult(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
+  } catch (...) {
+    promise.setException(std::current_exception());
+  }
+  promise.finish();
   return future;
 }
 
