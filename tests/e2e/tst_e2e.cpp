@@ -189,13 +189,9 @@ bool failListings(const QString& path) {
 // Compares the simulated device's flash, which it saved into state, with the
 // sample firmware from where the bootloader starts it.
 void compareFlashWithFirmware(const QTemporaryDir& state) {
-  quint32 start = 0;
-  const QByteArray firmware =
-      test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
-  QCOMPARE(start, 0x200u);
-  QFile flash(state.filePath(QStringLiteral("flash.bin")));
-  QVERIFY(flash.open(QIODevice::ReadOnly));
-  QCOMPARE(flash.readAll().mid(start, firmware.size()), firmware);
+  QVERIFY2(test_support::savedFlashHoldsFirmware(state.path(),
+                                                 QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+           "the device's flash does not hold the sample firmware");
 }
 
 // Another program that has a port open for itself alone (TIOCEXCL), as

@@ -41,9 +41,7 @@ QByteArray readFile(const QString& path) {
 // The device's flash holds the sample firmware from where the bootloader
 // starts it.
 bool holdsTheFirmware(const QByteArray& flash) {
-  quint32 start = 0;
-  const QByteArray firmware = test_support::flashImageFromHex(kFirmware, &start);
-  return start == 0x200 && !firmware.isEmpty() && flash.mid(start, firmware.size()) == firmware;
+  return test_support::flashHoldsFirmware(flash, kFirmware);
 }
 
 // The decrypted firmware and configuration below folder.

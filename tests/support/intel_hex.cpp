@@ -1,5 +1,6 @@
 #include "intel_hex.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -27,6 +28,17 @@ QByteArray flashImageFromHex(const QString& path, quint32* start) {
   for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) image.append(it.value());
   *start = lowest;
   return image;
+}
+
+bool flashHoldsFirmware(const QByteArray& flash, const QString& hexPath) {
+  quint32 start = 0;
+  const QByteArray firmware = flashImageFromHex(hexPath, &start);
+  return start == 0x200 && !firmware.isEmpty() && flash.mid(start, firmware.size()) == firmware;
+}
+
+bool savedFlashHoldsFirmware(const QString& stateFolder, const QString& hexPath) {
+  QFile flash(QDir(stateFolder).filePath(QStringLiteral("flash.bin")));
+  return flash.open(QIODevice::ReadOnly) && flashHoldsFirmware(flash.readAll(), hexPath);
 }
 
 }  // namespace test_support

@@ -11,4 +11,12 @@ namespace test_support {
 // the file cannot be read.
 QByteArray flashImageFromHex(const QString& path, quint32* start);
 
+// Whether flash, a device's flash image, holds the firmware of the HEX file
+// at hexPath from where the bootloader starts it (0x200).
+bool flashHoldsFirmware(const QByteArray& flash, const QString& hexPath);
+
+// The same for the flash image that the simulated device saves as flash.bin
+// in its state folder; false when there is none.
+bool savedFlashHoldsFirmware(const QString& stateFolder, const QString& hexPath);
+
 }  // namespace test_support

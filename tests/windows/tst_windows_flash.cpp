@@ -121,13 +121,9 @@ void TestWindowsFlash::writesCom5() {
 
   device_->terminate();
   QVERIFY(device_->waitForFinished(10000));
-  quint32 start = 0;
-  const QByteArray firmware =
-      test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
-  QCOMPARE(start, 0x200u);
-  QFile flash(state.filePath("flash.bin"));
-  QVERIFY(flash.open(QIODevice::ReadOnly));
-  QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
+  QVERIFY2(test_support::savedFlashHoldsFirmware(state.path(),
+                                                 QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+           "the device's flash does not hold the sample firmware");
 }
 
 QTEST_GUILESS_MAIN(TestWindowsFlash)

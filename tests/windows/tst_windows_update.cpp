@@ -725,13 +725,9 @@ void TestWindowsUpdate::update() {
     QCOMPARE(updater_->exitCode(), 0);
     device_->terminate();
     QVERIFY(device_->waitForFinished(10000));
-    quint32 start = 0;
-    const QByteArray firmware =
-        test_support::flashImageFromHex(QStringLiteral(NEMORA_SAMPLE_FIRMWARE), &start);
-    QCOMPARE(start, 0x200u);
-    QFile flash(state_->filePath("flash.bin"));
-    QVERIFY(flash.open(QIODevice::ReadOnly));
-    QCOMPARE(flash.readAll().mid(0x200, firmware.size()), firmware);
+    QVERIFY2(test_support::savedFlashHoldsFirmware(state_->path(),
+                                                   QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+             "the device's flash does not hold the sample firmware");
   } else {
     QVERIFY2(awaitFailureView(*window), "no failure view with 戻る, or the uploader still runs");
     if (failsWithinMs > 0) {
