@@ -1,6 +1,7 @@
 // The application library's entry, run by the engine.
 #include <QApplication>
 #include <QPointer>
+#include <future>
 #include <memory>
 
 #include "already_running_notice.h"
@@ -31,47 +32,61 @@ void main() {
         .invokeMethod(method, arguments);
   };
   services.temporaryDirectory = tessel::temporaryDirectory;
-  // The lock that start-up tries: kept for the run by the wizard, or read by
-  // the notice for the copy that holds it.
-  auto lock = std::make_shared<std::unique_ptr<nemora::RunLock>>();
-  services.claimSingleRun = [lock](const QString& tempDirPath) {
+  // What start-up makes before it knows whether this copy may run: the lock
+  // that it tries (kept for the run by the wizard, or read by the notice for
+  // the copy that holds it), and the wizard, shown only with the lock held.
+  struct StartUp {
+    std::unique_ptr<nemora::RunLock> lock;
+    std::unique_ptr<nemora::MyApp> wizard;
+  };
+  auto startUp = std::make_shared<StartUp>();
+  services.claimSingleRun = [startUp](const QString& tempDirPath) {
     const nemora::UploaderLayout layout =
         nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
-    *lock = std::make_unique<nemora::RunLock>(layout);
-    // A copy that was killed during a write left the decrypted files behind.
-    // Only the lock's holder may remove them: without the lock, another copy
-    // may be writing from them right now. Staging starts later, in the wizard.
-    if ((*lock)->state() == nemora::RunLock::State::Held) {
-      nemora::removeDecryptedPayloads(layout);
-    }
-    return (*lock)->state() != nemora::RunLock::State::HeldElsewhere;
-  };
-  services.runApp = [lock](const QString& tempDirPath) {
+    // Taking the lock writes its file through to the disk, which can take a
+    // while; the wizard is made meanwhile.
+    std::future<std::unique_ptr<nemora::RunLock>> locking =
+        std::async(std::launch::async, [layout] {
+          auto lock = std::make_unique<nemora::RunLock>(layout);
+          // A copy that was killed during a write left the decrypted files
+          // behind. Only the lock's holder may remove them: without the lock,
+          // another copy may be writing from them right now. Staging starts
+          // later, in the wizard.
+          if (lock->state() == nemora::RunLock::State::Held) {
+            nemora::removeDecryptedPayloads(layout);
+          }
+          return lock;
+        });
     const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
     nemora::applyApplicationFont(*qApp, bundle);
-    nemora::keepRunLockUntilExit(std::move(*lock));
-    nemora::UploaderLayout layout =
-        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
-    const QString workingDirectory = layout.workingDirectory;
     // The first frame shows the first step only; the other steps are built
     // right after it, or at once should the user leave the first step sooner.
-    auto root = std::make_unique<nemora::MyApp>(
-        std::make_unique<nemora::ProductWork>(bundle), std::move(layout), bundle, nullptr,
+    startUp->wizard = std::make_unique<nemora::MyApp>(
+        std::make_unique<nemora::ProductWork>(bundle), layout, bundle, nullptr,
         nemora::MyStatefulWidget::LaterSteps::BuiltWhenNeeded);
+    startUp->lock = locking.get();
+    const bool mayRun = startUp->lock->state() != nemora::RunLock::State::HeldElsewhere;
+    if (!mayRun) startUp->wizard.reset();
+    return mayRun;
+  };
+  services.runApp = [startUp](const QString& tempDirPath) {
+    nemora::keepRunLockUntilExit(std::move(startUp->lock));
+    const QString workingDirectory =
+        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName).workingDirectory;
     // Later copies are answered once the window has shown: the first frame
     // does not wait for the session bus. A copy started before that shows
     // its notice as ever, and by the time its user presses it, this copy
     // answers.
-    tessel::afterFirstFrame([window = QPointer<nemora::MyApp>(root.get()), workingDirectory] {
-      if (!window) return;
-      window->wizard()->buildLaterSteps();
-      nemora::answerLaterCopies(*window, workingDirectory);
-    });
-    tessel::runApp(std::move(root));
+    tessel::afterFirstFrame(
+        [window = QPointer<nemora::MyApp>(startUp->wizard.get()), workingDirectory] {
+          if (!window) return;
+          window->wizard()->buildLaterSteps();
+          nemora::answerLaterCopies(*window, workingDirectory);
+        });
+    tessel::runApp(std::move(startUp->wizard));
   };
-  services.runAlreadyRunning = [lock](const QString& tempDirPath) {
-    nemora::applyApplicationFont(*qApp, tessel::AssetBundle::fromEngine());
-    const qint64 holder = (*lock)->holder();
+  services.runAlreadyRunning = [startUp](const QString& tempDirPath) {
+    const qint64 holder = startUp->lock->holder();
     const QString workingDirectory =
         nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName).workingDirectory;
     // The notice alone: no empty window of this copy behind it.
