@@ -49,10 +49,20 @@ void prepareView(View& view) {
                                       GetModuleHandleW(nullptr), nullptr);
   if (!holder) return;
   holders()[&view] = holder;
-  view.setWindowFlags(Qt::FramelessWindowHint);
+  // Qt makes a window of type Qt::Window only after it has asked Direct3D 9
+  // for the graphics adapter (a placement workaround for top-level windows
+  // on some machines with two graphics cards). That costs the first frame a
+  // third of a second under Wine, where it sets up OpenGL for the answer,
+  // and the view, a child window that its host places, has no use for it.
+  // So the view's window is made as a dialog, which Qt places without
+  // asking, and is a plain window again once it is a child.
+  constexpr Qt::WindowFlags kViewFlags = Qt::Window | Qt::FramelessWindowHint;
+  view.setWindowFlags((kViewFlags & ~Qt::WindowType_Mask) | Qt::Dialog);
   view.setAttribute(Qt::WA_NativeWindow);
   view.winId();
   view.windowHandle()->setParent(QWindow::fromWinId(reinterpret_cast<WId>(holder)));
+  view.overrideWindowFlags(kViewFlags);
+  view.windowHandle()->setFlags(kViewFlags);
   // Shown inside the hidden holder: the user sees it once the host shows its
   // window, and until then its frames are drawn off screen.
   view.show();

@@ -289,8 +289,10 @@ class TestWindowsUpdate : public QObject {
 
  private:
   // Starts the delivered updater under Wine with env (less the sanitizer
-  // settings of this test) and waits for its window.
-  void startUpdater(QProcessEnvironment env);
+  // settings of this test) and waits for its window. Its errors go to the
+  // test's, or are kept for the test with QProcess::SeparateChannels.
+  void startUpdater(QProcessEnvironment env,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
   // The host window's screen rectangle, from window_probe.exe.
   std::optional<QRect> hostWindow() const;
   // Clicks the enabled filled button and waits until the updater prints
@@ -343,11 +345,12 @@ void TestWindowsUpdate::cleanup() {
   }
 }
 
-void TestWindowsUpdate::startUpdater(QProcessEnvironment env) {
+void TestWindowsUpdate::startUpdater(QProcessEnvironment env,
+                                     QProcess::ProcessChannelMode channels) {
   env.remove("ASAN_OPTIONS");
   updater_ = std::make_unique<QProcess>();
   updater_->setProcessEnvironment(env);
-  updater_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  updater_->setProcessChannelMode(channels);
   updater_->setWorkingDirectory(QDir::rootPath());
   updater_->start(wine::launcher(), {kBundle + "/nemora01_firmware_update_app.exe"});
   QVERIFY(updater_->waitForStarted());
@@ -449,12 +452,15 @@ void TestWindowsUpdate::geometry_data() {
 
 // The real engine in the host's window at each scale: the frame in pixels,
 // the view a frameless child filling the client area, and the keyboard
-// reaching the wizard (Enter presses Next, which has the focus).
+// reaching the wizard (Enter presses Next, which has the focus). Starting
+// never sets up Direct3D: Wine traces every use of it on its d3d9 channel.
 void TestWindowsUpdate::geometry() {
   QFETCH(int, dpi);
   QFETCH(QSize, frame);
   QVERIFY(wine::setDesktopDpi(dpi));
-  startUpdater(QProcessEnvironment::systemEnvironment());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all,+d3d9"));
+  startUpdater(env, QProcess::SeparateChannels);
   if (QTest::currentTestFailed()) return;
   QCOMPARE(hostWindow()->size(), frame);
 
@@ -483,6 +489,8 @@ void TestWindowsUpdate::geometry() {
                },
                30000),
            qPrintable("Enter did not press Next: " + output_));
+  const QByteArray errors = updater_->readAllStandardError();
+  QVERIFY2(!errors.contains("Direct3DCreate9"), errors.left(2000).constData());
 }
 
 void TestWindowsUpdate::update_data() {
