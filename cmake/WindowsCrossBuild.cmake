@@ -8,13 +8,24 @@
 
 include(ExternalProject)
 
-# Where a cache script puts its result, when it has built it.
+# Where a cache script puts its result, when it has built it. A setting made
+# by hand stays. One in the script's cache folder follows the script, so that
+# a tree takes the new build when the script's options (and with them its
+# folder in the cache) change.
 function(_nemora_cached_build variable script description)
-  if(NOT "${${variable}}" STREQUAL "")
-    return()
-  endif()
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/${script} --where
                   OUTPUT_VARIABLE where OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(NOT "${${variable}}" STREQUAL "")
+    if(failed)
+      return()
+    endif()
+    get_filename_component(cache "${where}" DIRECTORY)
+    get_filename_component(cache "${cache}" DIRECTORY)
+    string(FIND "${${variable}}" "${cache}/" at)
+    if(NOT at EQUAL 0)
+      return()
+    endif()
+  endif()
   if(failed OR NOT EXISTS "${where}/.complete")
     message(FATAL_ERROR "${description} is not built yet: run scripts/${script} (or set "
                         "${variable}), or configure with -DNEMORA_BUILD_WINDOWS=OFF.")

@@ -15,6 +15,18 @@ foreach(setting NEMORA_QT_WINDOWS_PREFIX NEMORA_OPENSSL_WINDOWS_DIR NEMORA_AVRDU
   endif()
 endforeach()
 
+# A tree configured before against another Qt for Windows (its build options
+# changed, and with them its cache folder) finds Qt's packages again.
+get_cmake_property(_cached CACHE_VARIABLES)
+foreach(_variable IN LISTS _cached)
+  if(_variable MATCHES "^Qt6[A-Za-z]*_DIR$")
+    string(FIND "${${_variable}}" "${NEMORA_QT_WINDOWS_PREFIX}/" _at)
+    if(NOT _at EQUAL 0)
+      unset(${_variable} CACHE)
+    endif()
+  endif()
+endforeach()
+
 # Qt for Windows lies outside the toolchain's find root; its build tools are
 # Debian's host Qt of the same version.
 list(APPEND CMAKE_FIND_ROOT_PATH ${NEMORA_QT_WINDOWS_PREFIX})
