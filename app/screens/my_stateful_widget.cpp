@@ -111,10 +111,14 @@ void MyStatefulWidget::buildIntroduction() {
 }
 
 void MyStatefulWidget::buildLaterSteps() {
-  if (laterStepsBuilt_) return;
+  if (addLaterStepsOnce()) redraw();
+}
+
+bool MyStatefulWidget::addLaterStepsOnce() {
+  if (laterStepsBuilt_) return false;
   addLaterSteps();
   updateContentAreas();
-  redraw();
+  return true;
 }
 
 // Widgets made after the button row come after its buttons in the window's
@@ -258,10 +262,7 @@ void MyStatefulWidget::redraw() {
   // the question goes, and the window stays with the result.
   if (closeQuestion_ && !controller_->isWriting()) closeQuestion_->reject();
   const Step step = s.currentStep;
-  if (step != Step::Introduction && !laterStepsBuilt_) {
-    addLaterSteps();
-    updateContentAreas();
-  }
+  if (step != Step::Introduction) addLaterStepsOnce();
 
   stepBar_->setCurrentStep(stepIndex(step));
   for (int i = 0; i < kStepCount; ++i) {

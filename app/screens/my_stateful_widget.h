@@ -89,6 +89,8 @@ class MyStatefulWidget : public QWidget {
   StepPage* addPage(Step step);
   void buildIntroduction();
   void addLaterSteps();
+  // Adds the later steps' pages unless they exist; true when it did.
+  bool addLaterStepsOnce();
   void keepButtonsLastInTabOrder(QWidget* lastMade);
   void buildButtonRow();
   void redrawLaterSteps(const WizardState& s);

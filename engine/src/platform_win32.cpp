@@ -57,7 +57,7 @@ void prepareView(View& view) {
   // So the view's window is made as a dialog, which Qt places without
   // asking, and is a plain window again once it is a child.
   constexpr Qt::WindowFlags kViewFlags = Qt::Window | Qt::FramelessWindowHint;
-  view.setWindowFlags((kViewFlags & ~Qt::WindowType_Mask) | Qt::Dialog);
+  view.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   view.setAttribute(Qt::WA_NativeWindow);
   view.winId();
   view.windowHandle()->setParent(QWindow::fromWinId(reinterpret_cast<WId>(holder)));

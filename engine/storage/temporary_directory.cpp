@@ -1,6 +1,7 @@
 #include <QDir>
-#include <QPromise>
-#include <memory>
+#include <QFuture>
+#include <exception>
+#include <stdexcept>
 
 #include "system_temporary_directory.h"
 #include "tessel/storage.h"
@@ -24,16 +25,11 @@ QString resolveTemporaryDirectory(const QString& systemPath) {
 // made when missing. An application that awaits it goes on before the event
 // loop starts, while the toolkit's own start-up work runs beside it.
 QFuture<QString> temporaryDirectory() {
-  QPromise<QString> promise;
-  QFuture<QString> future = promise.future();
-  promise.start();
   try {
-    promise.addResult(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
+    return QtFuture::makeReadyFuture(resolveTemporaryDirectory(internal::systemTemporaryDirectory()));
   } catch (...) {
-    promise.setException(std::current_exception());
+    return QtFuture::makeExceptionalFuture<QString>(std::current_exception());
   }
-  promise.finish();
-  return future;
 }
 
 }  // namespace tessel
