@@ -33,12 +33,14 @@ stop_own_processes() { [ ${#own_pids[@]} -eq 0 ] || kill "${own_pids[@]}" 2>/dev
 trap stop_own_processes EXIT
 
 # Starts an Xvfb and exports its name in the variable $1 (DISPLAY when not
-# given), with a screen of $2 pixels (1920x1080 when not given).
+# given), with a screen of $2 pixels (1920x1080 when not given). Further
+# arguments go to Xvfb.
 start_virtual_display() {
   local variable=${1:-DISPLAY} size=${2:-1920x1080} fifo number
+  shift $(($# < 2 ? $# : 2))
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$fifo" 2>/dev/null &
   own_pids+=($!)
   read -r number <"$fifo"
   rm -f "$fifo"
