@@ -27,10 +27,24 @@ build_windows_dependencies() {
   done
 }
 
-# Processes that a script starts for its own use; they are stopped on exit.
+# Processes that a script starts for its own use are stopped on exit, and
+# folders that it makes for its own use are removed.
 own_pids=()
-stop_own_processes() { [ ${#own_pids[@]} -eq 0 ] || kill "${own_pids[@]}" 2>/dev/null || true; }
+own_dirs=()
+stop_own_processes() {
+  [ ${#own_pids[@]} -eq 0 ] || kill "${own_pids[@]}" 2>/dev/null || true
+  [ ${#own_dirs[@]} -eq 0 ] || rm -rf "${own_dirs[@]}"
+}
 trap stop_own_processes EXIT
+
+# Exports XDG_RUNTIME_DIR as a private folder, as a desktop session has one,
+# unless it is set already.
+use_private_runtime_dir() {
+  [ -z "${XDG_RUNTIME_DIR:-}" ] || return 0
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  own_dirs+=("$XDG_RUNTIME_DIR")
+}
 
 # Starts an Xvfb and exports its name in the variable $1 (DISPLAY when not
 # given), with a screen of $2 pixels (1920x1080 when not given). Further
