@@ -49,6 +49,9 @@ class FakeWork : public nemora::WizardWork {
   bool unsupportedFirmware = false;
   QStringList portsNow;
   int serialFailuresLeft = 0;
+  // Listings that come before portsNow, in order; none: that listing fails.
+  // The last one repeats.
+  QList<std::optional<QStringList>> listingsToCome;
   std::optional<QString> uploadPort;
   std::exception_ptr stagingError;
   // What staging completes with; none leaves the staging unfinished.
@@ -84,6 +87,13 @@ class FakeWork : public nemora::WizardWork {
   QStringList listPortNames() override {
     calls << QStringLiteral("listPortNames");
     if (serialFailuresLeft-- > 0) throw std::runtime_error("libserialport could not be loaded");
+    if (!listingsToCome.isEmpty()) {
+      // The last one stays.
+      const std::optional<QStringList> listing =
+          listingsToCome.size() > 1 ? listingsToCome.takeFirst() : listingsToCome.first();
+      if (!listing) throw std::runtime_error("libserialport could not be loaded");
+      return *listing;
+    }
     return portsNow;
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
@@ -582,21 +592,34 @@ class WizardControllerTest : public QObject {
     QTEST(wizard.isWriting(), "writing");
   }
 
-  // While the write runs, the ports are listed again and again; once the
-  // device's port is missing, the job is told, and the write ends as a lost
-  // connection. A listing that fails tells nothing and is only logged.
+  // While the write runs, the ports are listed again and again; once two
+  // listings in a row miss the device's port, the job is told, and the write
+  // ends as a lost connection. One listing that misses it (taken while the
+  // system changed its list) tells nothing, and neither does one that fails,
+  // which is only logged. Each listing is "present", "missing" or "fails";
+  // the last one repeats.
   void portWatchDuringTheWrite_data() {
-    QTest::addColumn<int>("failingListings");
-    QTest::addColumn<bool>("portGoes");
-    QTest::newRow("the port goes") << 0 << true;
-    QTest::newRow("listings fail, then the port goes") << 2 << true;
-    QTest::newRow("the port stays") << 0 << false;
-    QTest::newRow("listings fail, the port stays") << 3 << false;
+    QTest::addColumn<QStringList>("listings");
+    // The listing after which the job is told; 0: never.
+    QTest::addColumn<int>("goneAfter");
+    QTest::newRow("the port goes") << QStringList{"missing"} << 2;
+    QTest::newRow("listings fail, then the port goes")
+        << QStringList{"fails", "fails", "missing"} << 4;
+    QTest::newRow("missed once, then listed again")
+        << QStringList{"missing", "present"} << 0;
+    QTest::newRow("missed, listed, missed: never twice in a row")
+        << QStringList{"missing", "present", "missing", "present"} << 0;
+    QTest::newRow("a failed listing between two misses")
+        << QStringList{"missing", "fails", "missing"} << 3;
+    QTest::newRow("the port stays") << QStringList{"present"} << 0;
+    QTest::newRow("listings fail, the port stays")
+        << QStringList{"fails", "fails", "fails", "present"} << 0;
   }
 
   void portWatchDuringTheWrite() {
-    QFETCH(int, failingListings);
-    QFETCH(bool, portGoes);
+    QFETCH(QStringList, listings);
+    QFETCH(int, goneAfter);
+    const bool portGoes = goneAfter > 0;
 
     Wizard w;
     FakeWork& fake = *w.work;
@@ -614,22 +637,30 @@ class WizardControllerTest : public QObject {
     QVERIFY(fake.job);
     const qsizetype listedBefore = fake.calls.count(QStringLiteral("listPortNames"));
 
-    fake.serialFailuresLeft = failingListings;
-    if (portGoes) fake.portsNow = {other};
+    for (const QString& listing : listings) {
+      if (listing == "fails") {
+        fake.listingsToCome.append(std::nullopt);
+      } else {
+        fake.listingsToCome.append(listing == "present" ? QStringList{other, device}
+                                                        : QStringList{other});
+      }
+    }
     const auto listed = [&] {
       return fake.calls.count(QStringLiteral("listPortNames")) - listedBefore;
     };
     if (portGoes) {
       QTRY_VERIFY(!wizard.isWriting());
-      QCOMPARE(listed(), failingListings + 1);
+      QCOMPARE(listed(), goneAfter);
     } else {
-      QTRY_VERIFY(listed() >= failingListings + 5);
+      QTRY_VERIFY(listed() >= listings.size() + 5);
       QVERIFY(wizard.isWriting());
     }
+    const qsizetype failures = listings.count(QStringLiteral("fails")) +
+                               (listings.last() == "fails" ? listed() - listings.size() : 0);
     QCOMPARE(out.text().count(QStringLiteral(
                  "DEBUG: The serial ports could not be listed while watching /dev/ttyUSB0: "
                  "libserialport could not be loaded\n")),
-             failingListings);
+             failures);
 
     const WizardState& state = wizard.state();
     QCOMPARE(fake.calls.count(QStringLiteral("deviceGone")), portGoes ? 1 : 0);

@@ -18,6 +18,7 @@ void PortWatch::setPollInterval(std::chrono::milliseconds interval) {
 
 void PortWatch::watch(const QString& port) {
   port_ = port;
+  misses_ = 0;
   timer_.start();
 }
 
@@ -39,7 +40,11 @@ void PortWatch::poll() {
             .arg(port_));
     return;
   }
-  if (present.contains(port_)) return;
+  if (present.contains(port_)) {
+    misses_ = 0;
+    return;
+  }
+  if (++misses_ < kMissesForGone) return;
   timer_.stop();
   emit gone(port_);
 }
