@@ -41,8 +41,9 @@ void main() {
   };
   auto startUp = std::make_shared<StartUp>();
   services.claimSingleRun = [startUp](const QString& tempDirPath) {
+    const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
     const nemora::UploaderLayout layout =
-        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName);
+        nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName, bundle.root());
     // Taking the lock writes its file through to the disk, which can take a
     // while; the wizard is made meanwhile.
     std::future<std::unique_ptr<nemora::RunLock>> locking =
@@ -57,7 +58,6 @@ void main() {
           }
           return lock;
         });
-    const tessel::AssetBundle bundle = tessel::AssetBundle::fromEngine();
     nemora::applyApplicationFont(*qApp, bundle);
     // The first frame shows the first step only; the other steps are built
     // right after it, or at once should the user leave the first step sooner.

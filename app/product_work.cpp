@@ -18,6 +18,8 @@ QStringList ProductWork::listPortNames() { return nemora::listPortNames(); }
 
 void ProductWork::probePort(const QString& name) { nemora::probePort(name); }
 
+std::optional<UsbDeviceList> ProductWork::listUsbDevices() { return nemora::listUsbDevices(); }
+
 std::optional<QString> ProductWork::missingSerialPortGroup() {
   return nemora::missingSerialPortGroup();
 }

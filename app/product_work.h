@@ -15,6 +15,7 @@ class ProductWork : public WizardWork {
   bool isFirmwareVersionSupported() override;
   QStringList listPortNames() override;
   void probePort(const QString& name) override;
+  std::optional<UsbDeviceList> listUsbDevices() override;
   std::optional<QString> missingSerialPortGroup() override;
   bool logShowsPortAccessDenied(const QString& log) override;
   bool logShowsPortBusy(const QString& log) override;

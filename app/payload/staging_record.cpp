@@ -14,7 +14,10 @@ QByteArray contentDigest(QByteArrayView bytes) {
 
 void checkStagedFile(const UploaderLayout& layout, const StagingRecord& record,
                      const QString& name) {
-  const QString path = layout.pathOf(name);
+  checkFileHoldsStaged(layout.pathOf(name), record, name);
+}
+
+void checkFileHoldsStaged(const QString& path, const StagingRecord& record, const QString& name) {
   const auto written = std::find_if(record.cbegin(), record.cend(),
                                     [&name](const WrittenFile& file) { return file.name == name; });
   if (written == record.cend()) {

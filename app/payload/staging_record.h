@@ -32,4 +32,8 @@ QByteArray contentDigest(QByteArrayView bytes);
 void checkStagedFile(const UploaderLayout& layout, const StagingRecord& record,
                      const QString& name);
 
+// The same for a file elsewhere that must hold what staging wrote to name:
+// the delivered folder's copy that it was copied from.
+void checkFileHoldsStaged(const QString& path, const StagingRecord& record, const QString& name);
+
 }  // namespace nemora

@@ -8,7 +8,8 @@ QString inUploaderFolder(const QString& name) { return kUploaderFolderName + u'/
 
 }  // namespace
 
-UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName) {
+UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName,
+                                  const QString& assetBundleRoot) {
   UploaderLayout layout;
   layout.tempDirPath = tempDirPath;
   layout.workingDirectory = tempDirPath + u'/' + workingFolderName + u'/';
@@ -18,7 +19,7 @@ UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& wor
   layout.firmwarePlain =
       inUploaderFolder(plainPayloadName(kFirmwareFileName, QStringLiteral(".hex")));
 
-  PlatformUploader uploader = platformUploader(tempDirPath, workingFolderName);
+  PlatformUploader uploader = platformUploader(tempDirPath, workingFolderName, assetBundleRoot);
   layout.stagedFiles = std::move(uploader.files);
   layout.stagedFiles.append({layout.firmwarePayload, layout.firmwarePayload});
   layout.stagedFiles.append({layout.configPayload, layout.configPayload});

@@ -35,6 +35,10 @@ struct UploaderProgram {
   // The staged file that path names, relative to the working directory: it
   // is started only while it holds what staging wrote.
   QString stagedName;
+  // The file that must hold what staging wrote to stagedName, when it is not
+  // that staged file itself but the copy in the delivered folder that
+  // staging copied from; empty for the staged file.
+  QString deliveredFile;
 };
 
 struct UploaderLayout {
@@ -60,8 +64,12 @@ struct UploaderLayout {
 
 // workingFolderName is the program's own folder below the temporary
 // directory: kWorkingFolderName for the wizard. Programs with folders of their
-// own never touch each other's files.
-UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName);
+// own never touch each other's files. assetBundleRoot, when given, is the
+// folder of the delivered asset bundle, whose uploader is tried when the
+// staged one cannot be started (on Windows, where security software refuses
+// programs in the temporary folder).
+UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& workingFolderName,
+                                  const QString& assetBundleRoot = QString());
 
 // The plain form of a payload: every ".enc" in its name becomes plainSuffix.
 QString plainPayloadName(const QString& encryptedName, const QString& plainSuffix);
@@ -71,6 +79,7 @@ struct PlatformUploader {
   QList<StagedFile> files;
   QList<UploaderProgram> programs;
 };
-PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName);
+PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName,
+                                  const QString& assetBundleRoot);
 
 }  // namespace nemora

@@ -18,6 +18,7 @@
 
 #include "line_endings.h"
 #include "log_font.h"
+#include "save_failure.h"
 #include "wizard_texts.h"
 
 namespace nemora {
@@ -171,7 +172,7 @@ void LogView::saveLog() {
                      QMessageBox::NoButton, this);
   // The system's reason, so that the user can tell a full disk from a
   // folder that they may not write to.
-  failed.setInformativeText(file.errorString());
+  failed.setInformativeText(saveFailureReason(file));
   failed.addButton(texts::kOk, QMessageBox::AcceptRole);
   failed.exec();
 }

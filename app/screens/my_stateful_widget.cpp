@@ -85,10 +85,9 @@ MyStatefulWidget::~MyStatefulWidget() {
 StepPage* MyStatefulWidget::addPage(Step step) {
   const int index = stepIndex(step);
   // The last step has no content area: its texts follow the header.
-  auto* page = new StepPage(QString::number(index + 1),
-                            step == Step::Done ? StepPage::Body::Direct
-                                               : StepPage::Body::ContentArea,
-                            this);
+  auto* page =
+      new StepPage(QString::number(index + 1),
+                   step == Step::Done ? StepPage::Body::Direct : StepPage::Body::ContentArea, this);
   page->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
   // A page is as tall as its content; the space below the button row takes
   // what is left.
@@ -170,9 +169,11 @@ void MyStatefulWidget::addLaterSteps() {
     QWidget* parent = page->body()->parentWidget();
     detectionMessage_ = boldText(QString(), parent);
     detectionText_ = bodyText(QString(), parent);
+    detectionHint_ = bodyText(QString(), parent);
     detectionRetry_ = bodyText(texts::kUnplugBeforeBack, parent);
     page->body()->addWidget(detectionMessage_);
     page->body()->addWidget(detectionText_);
+    page->body()->addWidget(detectionHint_);
     page->body()->addWidget(detectionRetry_);
     page->finishBody();
   }
@@ -185,12 +186,16 @@ void MyStatefulWidget::addLaterSteps() {
     writeFailedText_ = bodyText(texts::kWriteFailedText, parent);
     writeAccessHint_ = bodyText(QString(), parent);
     writeBusyHint_ = bodyText(texts::kSerialPortBusyHint, parent);
+    writeSettingsHint_ = bodyText(texts::kPortSettingsRefusedHint, parent);
+    writeBlockedHint_ = bodyText(texts::kUploaderBlockedHint, parent);
     writeRetry_ = bodyText(texts::kUnplugBeforeBack, parent);
     page->body()->addWidget(writeWaiting_);
     page->body()->addWidget(writeMessage_);
     page->body()->addWidget(writeFailedText_);
     page->body()->addWidget(writeAccessHint_);
     page->body()->addWidget(writeBusyHint_);
+    page->body()->addWidget(writeSettingsHint_);
+    page->body()->addWidget(writeBlockedHint_);
     page->body()->addWidget(writeRetry_);
 
     auto* detailsRow = new QHBoxLayout;
@@ -299,6 +304,19 @@ void MyStatefulWidget::redrawLaterSteps(const WizardState& s) {
 
   detectionMessage_->setTextIfChanged(deviceFound ? texts::kFoundMessage : texts::kNotFoundMessage);
   detectionText_->setTextIfChanged(deviceFound ? texts::kFoundText : texts::kNotFoundText);
+  const QString noPortHint = [&s] {
+    switch (s.noPortCause) {
+      case NoPortCause::DeviceWithoutDriver:
+        return texts::kNoSerialDriverHint;
+      case NoPortCause::NoUsbDevice:
+        return texts::kNoUsbDeviceHint;
+      case NoPortCause::Unknown:
+        break;
+    }
+    return QString();
+  }();
+  if (!noPortHint.isEmpty()) detectionHint_->setTextIfChanged(noPortHint);
+  detectionHint_->setVisible(!deviceFound && !noPortHint.isEmpty());
   detectionRetry_->setVisible(!deviceFound);
   if (s.silentSeconds) writeWaiting_->setTextIfChanged(texts::waitingForDevice(*s.silentSeconds));
   writeWaiting_->setVisible(s.silentSeconds.has_value());
@@ -311,6 +329,8 @@ void MyStatefulWidget::redrawLaterSteps(const WizardState& s) {
   }
   writeAccessHint_->setVisible(writeFailed && s.portAccessDenied && group);
   writeBusyHint_->setVisible(writeFailed && s.portBusy);
+  writeSettingsHint_->setVisible(writeFailed && s.portSettingsRefused);
+  writeBlockedHint_->setVisible(s.uploaderBlocked && !controller_->isWriting());
   connectionAccessHint_->setVisible(group.has_value());
   // Back is enabled on the write step only once the write has failed.
   writeRetry_->setVisible(s.backEnabled && !controller_->isWriting());

@@ -112,6 +112,7 @@ class MyStatefulWidget : public QWidget {
   ScaledDownText* introduction_ = nullptr;
   TextLabel* detectionMessage_ = nullptr;
   TextLabel* detectionText_ = nullptr;
+  TextLabel* detectionHint_ = nullptr;
   TextLabel* detectionRetry_ = nullptr;
   TextLabel* writeWaiting_ = nullptr;
   TextLabel* writeMessage_ = nullptr;
@@ -119,6 +120,8 @@ class MyStatefulWidget : public QWidget {
   TextLabel* connectionAccessHint_ = nullptr;
   TextLabel* writeAccessHint_ = nullptr;
   TextLabel* writeBusyHint_ = nullptr;
+  TextLabel* writeSettingsHint_ = nullptr;
+  TextLabel* writeBlockedHint_ = nullptr;
   TextLabel* writeRetry_ = nullptr;
   DetailsSwitch* switch_ = nullptr;
   LogBox* logBox_ = nullptr;

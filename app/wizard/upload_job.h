@@ -3,6 +3,7 @@
 // itself. The controller turns these reports into the write step's state.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -28,6 +29,30 @@ enum class UploaderStop {
   PortGone,           // the device's port was no longer listed
 };
 
+// Why a start of the uploader failed, as far as the system's error tells.
+enum class StartFailure {
+  Other,
+  FileGone,            // the file is not there (antivirus software removes copies it distrusts)
+  BlockedByPolicy,     // application control: Smart App Control, AppLocker, software restriction
+  BlockedByAntivirus,  // the system's antivirus refused the file
+  AccessDenied,
+};
+
+// Whether the cause lies in the PC's security settings, which the user or
+// the PC's administrator must look at.
+constexpr bool isSecurityRefusal(StartFailure cause) {
+  return cause == StartFailure::FileGone || cause == StartFailure::BlockedByPolicy ||
+         cause == StartFailure::BlockedByAntivirus || cause == StartFailure::AccessDenied;
+}
+
+struct UploaderStartFailure {
+  // The program that did not start, as it was to be started.
+  QString program;
+  StartFailure cause = StartFailure::Other;
+  // Why, in the system's words.
+  QString message;
+};
+
 struct UploadResult {
   UploadOutcome outcome = UploadOutcome::NotStarted;
   // The uploader's exit code; -1 for one that crashed or that the watchdog
@@ -35,6 +60,8 @@ struct UploadResult {
   // other reason: it has no code of its own to show.
   std::optional<int> exitCode;
   std::optional<UploaderStop> stoppedBecause;
+  // Why each start that failed failed, in the order they were tried.
+  QList<StartFailure> startFailures;
 };
 
 // What one chunk of the uploader's output showed of the write's progress.
@@ -67,6 +94,10 @@ class UploadJob : public QObject {
   // has reached the waiting threshold; again each second that it stays
   // silent. The next logAppended ends the silence.
   void silentFor(int seconds);
+  // A start of the uploader failed; the next program, if any, is tried.
+  void startFailed(const nemora::UploaderStartFailure& failure);
+  // The uploader has started from program after earlier starts failed.
+  void startedInstead(const QString& program);
   void finished(nemora::UploadResult result);
   // The job ended with an error of its own (a payload that cannot be
   // decrypted, an unreadable stream); a running uploader has been stopped.

@@ -1,9 +1,11 @@
 #include "wizard_controller.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "diagnostics.h"
 #include "port_detection.h"
+#include "port_open_failure.h"
 #include "private_directory.h"
 #include "wizard_texts.h"
 #include "write_progress.h"
@@ -170,6 +172,8 @@ void WizardController::nextAction() {
         s.uploadReturnCode.reset();
         s.portAccessDenied = false;
         s.portBusy = false;
+        s.portSettingsRefused = false;
+        s.uploaderBlocked = false;
         s.uploadHadNoPort = false;
         s.silentSeconds.reset();
         s.writeHeaderText = texts::kWriting;
@@ -205,6 +209,7 @@ void WizardController::recordPortsBefore() {
     // next: it tells a user who may not use the port before they plug in.
     s.missingSerialPortGroup = work_->missingSerialPortGroup();
   });
+  usbDevicesBefore_ = work_->listUsbDevices();
 }
 
 void WizardController::detectDevicePort() {
@@ -213,16 +218,44 @@ void WizardController::detectDevicePort() {
     s.portsAfter = work_->listPortNames();
   });
   const std::optional<QStringList> names = newPortNames(state_.portsBefore, state_.portsAfter);
+  const std::optional<UsbDeviceList> usbDevices = work_->listUsbDevices();
+  const NoPortCause cause = addedPortNames(state_.portsBefore, state_.portsAfter).isEmpty()
+                                ? explainNoNewPort(usbDevices)
+                                : NoPortCause::Unknown;
   if (!names) {
-    setState([](WizardState& s) { s.nextEnabled = false; });
+    setState([cause](WizardState& s) {
+      s.nextEnabled = false;
+      s.noPortCause = cause;
+    });
     return;
   }
+  setState([](WizardState& s) { s.noPortCause = NoPortCause::Unknown; });
   // Each new name is taken and probed in turn, so the last one stays.
   for (const QString& name : *names) {
     setState([&name](WizardState& s) { s.devicePort = name; });
     work_->probePort(name);
   }
   debugLine(QStringLiteral("Find device ") + state_.devicePort.value_or(QStringLiteral("null")));
+}
+
+NoPortCause WizardController::explainNoNewPort(const std::optional<UsbDeviceList>& after) const {
+  const NoPortCause cause = noPortCause(usbDevicesBefore_, after);
+  if (cause == NoPortCause::DeviceWithoutDriver) {
+    QStringList arrived;
+    for (const UsbDevice& device : arrivedUsbDevices(*usbDevicesBefore_, *after)) {
+      if (!hasWorkingDriver(device)) {
+        arrived << QStringLiteral("%1 (problem %2, service \"%3\")")
+                       .arg(device.instanceId)
+                       .arg(device.problemCode)
+                       .arg(device.service);
+      }
+    }
+    debugLine(QStringLiteral("No new port; USB devices arrived without a working driver: ") +
+              arrived.join(QStringLiteral(", ")));
+  } else if (cause == NoPortCause::NoUsbDevice) {
+    debugLine(QStringLiteral("No new port, and no USB device arrived"));
+  }
+  return cause;
 }
 
 void WizardController::startUpload() {
@@ -233,6 +266,12 @@ void WizardController::startUpload() {
   connect(job_, &UploadJob::logAppended, this, &WizardController::uploadLogAppended);
   connect(job_, &UploadJob::progressed, this, &WizardController::uploadProgressed);
   connect(job_, &UploadJob::silentFor, this, &WizardController::uploaderSilentFor);
+  connect(job_, &UploadJob::startFailed, this, [this](const UploaderStartFailure& failure) {
+    uploadLogAppended(texts::uploaderStartFailedLog(failure.program, failure.message));
+  });
+  connect(job_, &UploadJob::startedInstead, this, [this](const QString& program) {
+    uploadLogAppended(texts::uploaderStartedInsteadLog(program));
+  });
   connect(job_, &UploadJob::finished, this, &WizardController::uploadFinished);
   connect(job_, &UploadJob::failed, this, &WizardController::uploadFailed);
   job_->start();
@@ -285,19 +324,24 @@ void WizardController::uploadFinished(const UploadResult& result) {
         s.backEnabled = true;
       });
       break;
-    case UploadOutcome::NotStarted:
-      setState([](WizardState& s) {
+    case UploadOutcome::NotStarted: {
+      const bool blocked = std::any_of(result.startFailures.cbegin(), result.startFailures.cend(),
+                                       isSecurityRefusal);
+      setState([blocked](WizardState& s) {
         s.writeHeaderText = texts::kErrorHeader;
         s.writeMessage = texts::kNoUploaderMessage;
+        s.uploaderBlocked = blocked;
         s.backEnabled = true;
       });
       break;
+    }
     default: {
       // Only the fixed failure view, which a failed exit shows, says why the
       // port could not be opened.
       const bool failedExit = result.outcome == UploadOutcome::ExitedWithError;
       const bool accessDenied = failedExit && work_->logShowsPortAccessDenied(state_.uploadLog);
       const bool busy = failedExit && work_->logShowsPortBusy(state_.uploadLog);
+      const bool settingsRefused = failedExit && logShowsPortSettingsRefused(state_.uploadLog);
       // The device's node is there now, and its group is the one to name,
       // even where no group could be told before it was plugged in.
       const std::optional<QString> group =
@@ -306,11 +350,12 @@ void WizardController::uploadFinished(const UploadResult& result) {
           result.stoppedBecause
               ? stoppedUploaderLine(*result.stoppedBecause, state_.devicePort.value_or(QString()))
               : QString();
-      setState([&result, accessDenied, busy, &group, &stopLine](WizardState& s) {
+      setState([&result, accessDenied, busy, settingsRefused, &group, &stopLine](WizardState& s) {
         s.uploadReturnCode = result.exitCode;
         s.portAccessDenied = accessDenied;
         s.missingSerialPortGroup = group;
         s.portBusy = busy;
+        s.portSettingsRefused = settingsRefused;
         s.uploadLog += stopLine;
         // An uploader that was stopped has no code of its own, and none is
         // made up for it.

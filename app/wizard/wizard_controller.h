@@ -73,6 +73,9 @@ class WizardController : public QObject {
   void startStaging();
   void recordPortsBefore();
   void detectDevicePort();
+  // What the USB devices listed with the ports after, against those listed
+  // before, tell of a detection that found no new port.
+  NoPortCause explainNoNewPort(const std::optional<UsbDeviceList>& after) const;
   void startUpload();
   void uploadLogAppended(const QString& text);
   void uploadProgressed(UploadProgress progress);
@@ -93,6 +96,9 @@ class WizardController : public QObject {
   // pass's staging makes an earlier one's result stale.
   StagingRecord staged_;
   int stagingPass_ = 0;
+  // The USB devices present when the ports were listed before the cable
+  // went into the device; none when that list could not be taken.
+  std::optional<UsbDeviceList> usbDevicesBefore_;
   // One to five dots that animate the message line while marks arrive.
   QString dots_;
 };

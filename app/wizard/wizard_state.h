@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "step.h"
+#include "usb_devices.h"
 
 namespace nemora {
 
@@ -34,6 +35,14 @@ struct WizardState {
   // The uploader could not open the port because another program had it
   // open: the fixed failure view says to close that program.
   bool portBusy = false;
+  // What the USB devices listed with the ports tell of a detection that
+  // found no new port (Windows only; elsewhere always Unknown).
+  NoPortCause noPortCause = NoPortCause::Unknown;
+  // No uploader could be started, and the system's security settings
+  // refused at least one start.
+  bool uploaderBlocked = false;
+  // The uploader opened the port, but the serial driver refused its settings.
+  bool portSettingsRefused = false;
   // The last write ended before it began: there was no port to write to.
   bool uploadHadNoPort = false;
   // How many whole seconds the running uploader has printed nothing, once

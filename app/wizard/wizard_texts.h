@@ -69,6 +69,33 @@ inline QString serialPortAccessHint(const QString& group) {
 inline const QString kSerialPortBusyHint = QStringLiteral(
     "ポートが別のアプリで使用中です。そのアプリを終了してから、もう一度お試しください。");
 
+// Windows only, under the detection step's not-found text, when no new port
+// appeared: a USB device arrived between the two port lists and no driver
+// runs it, or none arrived at all (a cable that only charges).
+inline const QString kNoSerialDriverHint = QStringLiteral(
+    "Nemora01はPCにつながっていますが、シリアルポートとして認識されていません。USBシリアルドライバ"
+    "ー"
+    "が入っていない可能性があります。デバイスマネージャーの「ほかのデバイス」に表示される機器のドラ"
+    "イ"
+    "バーを入れてから、もう一度お試しください。");
+inline const QString kNoUsbDeviceHint = QStringLiteral(
+    "ケーブルを差してもUSB機器が見つかりませんでした。充電専用のケーブルでは通信できません。データ"
+    "通"
+    "信に対応したケーブルをお使いください。");
+// Under the write step's error texts when no uploader could be started and
+// the system said that its security settings refused it.
+inline const QString kUploaderBlockedHint = QStringLiteral(
+    "このPCのセキュリティ設定（スマート アプリ コントロール、ウイルス対策ソフト、管理者による制限な"
+    "ど）により、書き込みツールを実行できませんでした。設定を確認するか、PCの管理者にお問い合わせく"
+    "だ"
+    "さい。");
+// Under the fixed failure text when the serial driver refused the port's
+// settings.
+inline const QString kPortSettingsRefusedHint = QStringLiteral(
+    "USBシリアルドライバーがポートの設定を受け付けませんでした。ドライバーを更新するか、以前のバー"
+    "ジ"
+    "ョンに戻してから、もう一度お試しください。");
+
 // Under every failure view that offers Back: the device's port must leave
 // the list before the preparation step takes it again, or detection finds
 // no new port.
@@ -111,7 +138,8 @@ inline const QString kNoUploaderMessage =
     QStringLiteral("戻るボタンを押下しはじめからやり直してください。");
 // The job ended with an error. The two "press Back" texts differ in wording
 // on purpose: each is the one its case has always shown.
-inline const QString kJobFailedMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
+inline const QString kJobFailedMessage =
+    QStringLiteral("戻るを押下しはじめからやり直してください。");
 // Added as a line under that message when the working folder exists but is
 // refused: a retry cannot help until the user has removed it. reason is one
 // of the four below.
@@ -142,6 +170,14 @@ inline QString portGoneLog(const QString& port) {
       .arg(port);
 }
 inline const QString kReturnCodeLine = QStringLiteral("\nReturn Code:");
+// A line of the log for each start of the uploader that failed, with the
+// system's reason, and one that names the copy that ran instead.
+inline QString uploaderStartFailedLog(const QString& program, const QString& reason) {
+  return QStringLiteral("書き込みツール（%1）を起動できませんでした: %2\n").arg(program, reason);
+}
+inline QString uploaderStartedInsteadLog(const QString& program) {
+  return QStringLiteral("書き込みツール（%1）で書き込みます。\n").arg(program);
+}
 
 // The unsupported-version dialog.
 inline const QString kUnsupportedVersionTitle =
@@ -169,6 +205,12 @@ inline const QString kSaveLog = QStringLiteral("ファイルに保存…");
 inline const QString kSaveLogTitle = QStringLiteral("ログを保存");
 inline const QString kSaveLogFilter = QStringLiteral("テキストファイル (*.txt)");
 inline const QString kSaveLogFailed = QStringLiteral("ログを保存できませんでした。");
+// Windows only: after the system's reason, when the save lacked access and
+// Windows Security's Controlled Folder Access is on.
+inline const QString kControlledFolderAccessHint = QStringLiteral(
+    "Windows セキュリティの「コントロールされたフォルダー "
+    "アクセス」が保存を止めた可能性があります。"
+    "別のフォルダーを選ぶか、このアプリを許可してください。");
 // The default name of a saved log; the placeholder is the date and time.
 inline const QString kSavedLogName = QStringLiteral("nemora01-update-log-%1.txt");
 

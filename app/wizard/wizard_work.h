@@ -12,6 +12,7 @@
 #include "staging_record.h"
 #include "upload_job.h"
 #include "uploader_layout.h"
+#include "usb_devices.h"
 
 namespace nemora {
 
@@ -29,6 +30,9 @@ class WizardWork {
   virtual QStringList listPortNames() = 0;
   // Looks the port up without opening it. Throws like listPortNames.
   virtual void probePort(const QString& name) = 0;
+  // The USB devices present now, listed with the ports; none when the list
+  // cannot be taken, and where the system's list is not used.
+  virtual std::optional<UsbDeviceList> listUsbDevices() { return std::nullopt; }
   // The group that serial ports belong to, by name, when the user is outside
   // it, as far as the system tells before a port is opened; none when the
   // user may use them or no group can be told.

@@ -17,8 +17,8 @@
 
 using nemora::StagingRecord;
 using nemora::Step;
-using nemora::UploadJob;
 using nemora::UploaderLayout;
+using nemora::UploadJob;
 using nemora::WizardController;
 using nemora::WizardState;
 using test_support::StdoutCapture;
@@ -184,20 +184,18 @@ class WizardControllerTest : public QObject {
     // Next: the row's ratio, header and enables are those after the action.
     QTest::newRow("next 0, supported") << 0 << "next" << false << none << staging << 1 << 0.2
                                        << header << message << false << false << false;
-    QTest::newRow("next 0, unsupported")
-        << 0 << "next" << true << none << staging << 1
-        << 0.2 << header << message << false << false << false;
+    QTest::newRow("next 0, unsupported") << 0 << "next" << true << none << staging << 1 << 0.2
+                                         << header << message << false << false << false;
     QTest::newRow("next 1") << 1 << "next" << false << twoPorts
                             << (listing + QStringList{QStringLiteral("missingSerialPortGroup")})
-                            << 2 << 0.3
-                            << header << message << false << false << false;
+                            << 2 << 0.3 << header << message << false << false << false;
     QTest::newRow("next 2, found")
         << 2 << "next" << false << twoPorts
-        << (listing + QStringList{QStringLiteral("probePort /dev/ttyUSB0")}) << 3
-        << 0.4 << header << message << false << false << false;
-    QTest::newRow("next 2, same ports") << 2 << "next" << false << QStringList{"/dev/ttyS0"}
-                                        << listing << 3
-                                        << 0.4 << header << message << false << false << false;
+        << (listing + QStringList{QStringLiteral("probePort /dev/ttyUSB0")}) << 3 << 0.4 << header
+        << message << false << false << false;
+    QTest::newRow("next 2, same ports")
+        << 2 << "next" << false << QStringList{"/dev/ttyS0"} << listing << 3 << 0.4 << header
+        << message << false << false << false;
     QTest::newRow("next 3") << 3 << "next" << false << none
                             << QStringList{QStringLiteral("makeUploadJob")} << 4 << 0.77
                             << QStringLiteral("書き込み中") << message << false << false << true;
@@ -605,8 +603,7 @@ class WizardControllerTest : public QObject {
     QTest::newRow("the port goes") << QStringList{"missing"} << 2;
     QTest::newRow("listings fail, then the port goes")
         << QStringList{"fails", "fails", "missing"} << 4;
-    QTest::newRow("missed once, then listed again")
-        << QStringList{"missing", "present"} << 0;
+    QTest::newRow("missed once, then listed again") << QStringList{"missing", "present"} << 0;
     QTest::newRow("missed, listed, missed: never twice in a row")
         << QStringList{"missing", "present", "missing", "present"} << 0;
     QTest::newRow("a failed listing between two misses")

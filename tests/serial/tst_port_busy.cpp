@@ -1,9 +1,10 @@
 // The uploader's own words when another program held the serial port, on
 // each system: avrdude 7.1's port-open line, which ends with the system's
-// text for the error. Built for Windows too (tests/windows/cross), where the
-// rows of that system apply.
+// text for the error; and when the driver refused the port's settings. Built for Windows too
+// (tests/windows/cross), where the rows of that system apply.
 #include <QTest>
 
+#include "port_open_failure.h"
 #include "serial_access.h"
 
 class PortBusyTest : public QObject {
@@ -82,6 +83,43 @@ class PortBusyTest : public QObject {
   void uploaderLog() {
     QFETCH(QString, log);
     QTEST(nemora::logShowsSerialPortBusy(log), "busy");
+  }
+
+  // avrdude for Windows opened the port, but the driver refused the baud
+  // rate or framing (ser_win32.c's ser_open()); the lines as avrdude 7.1 and
+  // older versions print them.
+  void portSettingsRefused_data() {
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("refused");
+    const QString before = QStringLiteral(
+        "avrdude: Version 7.1\r\n"
+        "         Using Port                    : COM5\r\n"
+        "         Using Programmer              : arduino\r\n");
+    QTest::newRow("avrdude 7.1")
+        << before + QStringLiteral(
+                        "avrdude ser_open() error: cannot set com-state for \\\\.\\COM5\r\n"
+                        "avrdude main() error: unable to open programmer arduino on "
+                        "port COM5\r\n")
+        << true;
+    QTest::newRow("avrdude 6")
+        << before +
+               QStringLiteral("avrdude: ser_open(): can't set com-state for \"\\\\.\\COM5\"\r\n")
+        << true;
+    QTest::newRow("the words in an echoed path")
+        << QStringLiteral(
+               "         User configuration file is C:\\Users\\avrdude ser_open() error: "
+               "cannot set com-state for x\\.avrduderc\r\n")
+        << false;
+    QTest::newRow("a port that could not be opened")
+        << before + QStringLiteral(
+                        "avrdude ser_open() error: cannot open port \\\\.\\COM5: Access is "
+                        "denied.\r\r\n\r\n")
+        << false;
+  }
+
+  void portSettingsRefused() {
+    QFETCH(QString, log);
+    QTEST(nemora::logShowsPortSettingsRefused(log), "refused");
   }
 };
 

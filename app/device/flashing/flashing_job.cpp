@@ -7,6 +7,7 @@
 #include "file_system_error.h"
 #include "uploader_command.h"
 #include "uploader_lifetime.h"
+#include "uploader_start_failure.h"
 
 namespace nemora {
 
@@ -96,13 +97,19 @@ void FlashingJob::startUploader() {
   const UploaderProgram* candidate = nullptr;
   while (!candidate && nextProgram_ < layout_.programs.size()) {
     const UploaderProgram& program = layout_.programs.at(nextProgram_++);
+    const QString file = program.deliveredFile.isEmpty() ? layout_.pathOf(program.stagedName)
+                                                         : program.deliveredFile;
     try {
-      checkStagedFile(layout_, staged_, program.stagedName);
+      checkFileHoldsStaged(file, staged_, program.stagedName);
       candidate = &program;
     } catch (const FileSystemError& refusal) {
-      // Counts as a start that failed.
-      debugLine(QStringLiteral("Not starting ") + program.path + QStringLiteral(": ") +
-                QString::fromUtf8(refusal.what()));
+      // Counts as a start that failed. Antivirus software removes a copy
+      // that it distrusts, often in the moment it was written.
+      const QString reason = QString::fromUtf8(refusal.what());
+      debugLine(QStringLiteral("Not starting ") + program.path + QStringLiteral(": ") + reason);
+      startFailedBecause(program.path,
+                         QFileInfo::exists(file) ? StartFailure::Other : StartFailure::FileGone,
+                         reason);
     }
   }
   if (!candidate) {
@@ -133,12 +140,22 @@ void FlashingJob::startUploader() {
   process.start();
 }
 
+void FlashingJob::startFailedBecause(const QString& program, StartFailure cause,
+                                     const QString& message) {
+  startFailures_.append(cause);
+  emit startFailed({program, cause, message});
+}
+
 void FlashingJob::processError(QProcess::ProcessError error) {
   if (stage_ == Stage::Starting && error == QProcess::FailedToStart) {
+    const QString message = process_->errorString();
+    debugLine(QStringLiteral("The uploader did not start from ") + process_->program() +
+              QStringLiteral(": ") + message);
+    startFailedBecause(process_->program(), startFailureCause(message), message);
     // The failed process may still be inside its own start call: replace it
     // only once that has returned.
     QMetaObject::invokeMethod(
-        this, [this] { guarded([this] { startFailed(); }); }, Qt::QueuedConnection);
+        this, [this] { guarded([this] { tryNextProgram(); }); }, Qt::QueuedConnection);
     return;
   }
   // A crash is followed by the finished signal, which judges it.
@@ -147,13 +164,14 @@ void FlashingJob::processError(QProcess::ProcessError error) {
                            process_->errorString().toStdString());
 }
 
-void FlashingJob::startFailed() {
+void FlashingJob::tryNextProgram() {
   if (stage_ == Stage::Starting) startUploader();
 }
 
 void FlashingJob::uploaderStarted() {
   if (stage_ != Stage::Starting) return;
   stage_ = Stage::Writing;
+  if (!startFailures_.isEmpty()) emit startedInstead(process_->program());
   watchdog_.start();
   startTimeout_.start();
   silenceBegins();
@@ -278,6 +296,7 @@ void FlashingJob::stopUploader() {
 void FlashingJob::finish(UploadResult result) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
+  result.startFailures = startFailures_;
   stopTimers();
   // Every way here comes after the uploader has exited, or when none ran.
   payloads_->release();

@@ -61,7 +61,8 @@ class FlashingJob : public UploadJob {
 
   void decrypted(const QString& firmwarePath);
   void startUploader();
-  void startFailed();
+  void tryNextProgram();
+  void startFailedBecause(const QString& program, StartFailure cause, const QString& message);
   void uploaderStarted();
   void readChunk();
   void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -90,6 +91,8 @@ class FlashingJob : public UploadJob {
   // The next of the layout's programs to try.
   qsizetype nextProgram_ = 0;
   QStringList arguments_;
+  // Why each failed start failed, in order.
+  QList<StartFailure> startFailures_;
   bool timedOut_ = false;
   bool goneWhileDecrypting_ = false;
   std::unique_ptr<QProcess> process_;

@@ -23,4 +23,13 @@ bool logShowsPortOpenFailure(const QString& log, const QStringList& systemTexts)
   return line.match(log).hasMatch();
 }
 
+// avrdude 7.1 says "avrdude ser_open() error: cannot set com-state for PORT",
+// older versions "avrdude: ser_open(): can't set com-state for "PORT"".
+bool logShowsPortSettingsRefused(const QString& log) {
+  static const QRegularExpression line(
+      QStringLiteral("^avrdude:? ser_open\\(\\)(?: error: cannot|: can't) set com-state for "),
+      QRegularExpression::MultilineOption);
+  return line.match(log).hasMatch();
+}
+
 }  // namespace nemora

@@ -13,4 +13,10 @@ namespace nemora {
 // ending with one of the system's texts.
 bool logShowsPortOpenFailure(const QString& log, const QStringList& systemTexts);
 
+// Whether the log holds avrdude's line for a port that it opened but whose
+// settings (baud rate, framing) the driver refused. Some versions of some
+// USB serial drivers do so; updating the driver, or going back to an older
+// one, is what helps. Only avrdude for Windows prints it.
+bool logShowsPortSettingsRefused(const QString& log);
+
 }  // namespace nemora
