@@ -23,6 +23,8 @@ using nemora::WizardController;
 using nemora::WizardState;
 using test_support::StdoutCapture;
 
+Q_DECLARE_METATYPE(std::optional<nemora::UsbDeviceList>)
+
 namespace {
 
 // A job that does nothing until the test makes it report, or until it is
@@ -60,6 +62,7 @@ class FakeWork : public nemora::WizardWork {
   std::vector<std::unique_ptr<QPromise<StagingRecord>>> unfinishedStagings;
   StagingRecord uploadRecord;
   std::optional<QString> missingGroup;
+  std::optional<nemora::UsbDeviceList> usbDevices;
   QString deniedPhrase = QStringLiteral("Permission denied");
   QString busyPhrase = QStringLiteral("Device or resource busy");
   QPointer<FakeUploadJob> job;
@@ -97,6 +100,10 @@ class FakeWork : public nemora::WizardWork {
     return portsNow;
   }
   void probePort(const QString& name) override { calls << QStringLiteral("probePort ") + name; }
+  std::optional<nemora::UsbDeviceList> listUsbDevices() override {
+    calls << QStringLiteral("listUsbDevices");
+    return usbDevices;
+  }
   std::optional<QString> missingSerialPortGroup() override {
     calls << QStringLiteral("missingSerialPortGroup");
     return missingGroup;
@@ -179,6 +186,7 @@ class WizardControllerTest : public QObject {
     const QStringList staging{QStringLiteral("copyAssets"),
                               QStringLiteral("isFirmwareVersionSupported")};
     const QStringList listing{QStringLiteral("listPortNames")};
+    const QString usb = QStringLiteral("listUsbDevices");
     const QString header = QStringLiteral("header");
     const QString message = QStringLiteral("message");
     // Next: the row's ratio, header and enables are those after the action.
@@ -187,15 +195,16 @@ class WizardControllerTest : public QObject {
     QTest::newRow("next 0, unsupported") << 0 << "next" << true << none << staging << 1 << 0.2
                                          << header << message << false << false << false;
     QTest::newRow("next 1") << 1 << "next" << false << twoPorts
-                            << (listing + QStringList{QStringLiteral("missingSerialPortGroup")})
+                            << (listing +
+                                QStringList{QStringLiteral("missingSerialPortGroup"), usb})
                             << 2 << 0.3 << header << message << false << false << false;
     QTest::newRow("next 2, found")
         << 2 << "next" << false << twoPorts
-        << (listing + QStringList{QStringLiteral("probePort /dev/ttyUSB0")}) << 3 << 0.4 << header
-        << message << false << false << false;
+        << (listing + QStringList{usb, QStringLiteral("probePort /dev/ttyUSB0")}) << 3 << 0.4
+        << header << message << false << false << false;
     QTest::newRow("next 2, same ports")
-        << 2 << "next" << false << QStringList{"/dev/ttyS0"} << listing << 3 << 0.4 << header
-        << message << false << false << false;
+        << 2 << "next" << false << QStringList{"/dev/ttyS0"} << (listing + QStringList{usb}) << 3
+        << 0.4 << header << message << false << false << false;
     QTest::newRow("next 3") << 3 << "next" << false << none
                             << QStringList{QStringLiteral("makeUploadJob")} << 4 << 0.77
                             << QStringLiteral("書き込み中") << message << false << false << true;
@@ -478,6 +487,7 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("denied");
     QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("settingsRefused");
 
     const QString denied = QStringLiteral(
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: Permission denied\n");
@@ -487,20 +497,28 @@ class WizardControllerTest : public QObject {
         "avrdude ser_open() OS error: cannot open port /dev/ttyUSB0: No such file or directory\n");
     const int exited = static_cast<int>(nemora::UploadOutcome::ExitedWithError);
     const int errorInLog = static_cast<int>(nemora::UploadOutcome::ErrorInLog);
+    // avrdude for Windows, when the driver refused the port's settings.
+    const QString comState = QStringLiteral(
+        "avrdude ser_open() error: cannot set com-state for \\\\.\\COM5\r\n"
+        "avrdude main() error: unable to open programmer arduino on port COM5\r\n");
     QTest::newRow("the failure view, permission denied")
-        << denied << exited << 1 << true << true << false;
+        << denied << exited << 1 << true << true << false << false;
     QTest::newRow("the failure view, a port in use")
-        << busy << exited << 1 << true << false << true;
+        << busy << exited << 1 << true << false << true << false;
+    QTest::newRow("the failure view, the driver refused the settings")
+        << comState << exited << 1 << true << false << false << true;
     QTest::newRow("the failure view, another reason")
-        << gone << exited << 1 << true << false << false;
+        << gone << exited << 1 << true << false << false << false;
     // Only the fixed failure view carries the hints.
     QTest::newRow("exit 0 with an error in the log")
-        << denied << errorInLog << 0 << false << false << false;
+        << denied << errorInLog << 0 << false << false << false << false;
     QTest::newRow("exit 0 with a port in use in the log")
-        << busy << errorInLog << 0 << false << false << false;
+        << busy << errorInLog << 0 << false << false << false << false;
+    QTest::newRow("exit 0 with refused settings in the log")
+        << comState << errorInLog << 0 << false << false << false << false;
     QTest::newRow("success") << QStringLiteral("avrdude done.  Thank you.\n")
                              << static_cast<int>(nemora::UploadOutcome::Succeeded) << 0 << false
-                             << false << false;
+                             << false << false << false;
   }
 
   void uploaderThatMayNotOpenThePort() {
@@ -510,6 +528,7 @@ class WizardControllerTest : public QObject {
     QFETCH(bool, asked);
     QFETCH(bool, denied);
     QFETCH(bool, busy);
+    QFETCH(bool, settingsRefused);
 
     Wizard w;
     WizardController& wizard = w.controller;
@@ -518,6 +537,7 @@ class WizardControllerTest : public QObject {
       // From an earlier write.
       s.portAccessDenied = true;
       s.portBusy = true;
+      s.portSettingsRefused = true;
       // Told at the connection step.
       s.missingSerialPortGroup = QStringLiteral("dialout");
     });
@@ -525,6 +545,7 @@ class WizardControllerTest : public QObject {
     wizard.onNextPressed();
     QVERIFY(!wizard.state().portAccessDenied);
     QVERIFY(!wizard.state().portBusy);
+    QVERIFY(!wizard.state().portSettingsRefused);
     QVERIFY(w.work->job);
     // The group of the device's own node, now that it is plugged in.
     w.work->missingGroup = QStringLiteral("uucp");
@@ -536,10 +557,144 @@ class WizardControllerTest : public QObject {
     QCOMPARE(w.work->calls.contains(QStringLiteral("logShowsPortBusy")), asked);
     QCOMPARE(wizard.state().portAccessDenied, denied);
     QCOMPARE(wizard.state().portBusy, busy);
+    QCOMPARE(wizard.state().portSettingsRefused, settingsRefused);
     QCOMPARE(w.work->calls.contains(QStringLiteral("missingSerialPortGroup")), denied);
     QCOMPARE(wizard.state().missingSerialPortGroup,
              denied ? QStringLiteral("uucp") : QStringLiteral("dialout"));
     QCOMPARE(wizard.uploaderExitedWithError(), exitCode != 0);
+  }
+
+  // When no new port appeared, the USB devices listed with the two port
+  // lists say why: a device that arrived without a working driver, or none
+  // at all. Where no USB list is taken, or when a port was found, nothing is
+  // said.
+  void detectionTellsWhyNoPortCame_data() {
+    QTest::addColumn<QStringList>("portsAfter");
+    QTest::addColumn<std::optional<nemora::UsbDeviceList>>("usbAfter");
+    QTest::addColumn<nemora::NoPortCause>("cause");
+    QTest::addColumn<QString>("debugLine");
+    using nemora::NoPortCause;
+    using nemora::UsbDeviceList;
+    const QStringList ports = {QStringLiteral("COM1")};
+    const nemora::UsbDevice hub{QStringLiteral("USB\\ROOT_HUB30\\1"), 0, QStringLiteral("USBHUB3")};
+    const nemora::UsbDevice noDriver{QStringLiteral("USB\\VID_2341&PID_0058\\NEMORA01"), 28,
+                                     QString()};
+    const nemora::UsbDevice working{QStringLiteral("USB\\VID_2341&PID_0058\\NEMORA01"), 0,
+                                    QStringLiteral("usbser")};
+    QTest::newRow("a device without a driver")
+        << ports << std::optional(UsbDeviceList{hub, noDriver}) << NoPortCause::DeviceWithoutDriver
+        << QStringLiteral(
+               "DEBUG: No new port; USB devices arrived without a working driver: "
+               "USB\\VID_2341&PID_0058\\NEMORA01 (problem 28, service \"\")\n");
+    QTest::newRow("no device") << ports << std::optional(UsbDeviceList{hub})
+                               << NoPortCause::NoUsbDevice
+                               << QStringLiteral("DEBUG: No new port, and no USB device arrived\n");
+    QTest::newRow("a working device, no port")
+        << ports << std::optional(UsbDeviceList{hub, working}) << NoPortCause::Unknown << QString();
+    QTest::newRow("no USB list") << ports << std::optional<UsbDeviceList>() << NoPortCause::Unknown
+                                 << QString();
+    // Two ports came: the count fails, but new ports did appear.
+    QTest::newRow("two new ports")
+        << QStringList{QStringLiteral("COM1"), QStringLiteral("COM5"), QStringLiteral("COM6")}
+        << std::optional(UsbDeviceList{hub}) << NoPortCause::Unknown << QString();
+    QTest::newRow("the device found")
+        << QStringList{QStringLiteral("COM1"), QStringLiteral("COM5")}
+        << std::optional(UsbDeviceList{hub, noDriver}) << NoPortCause::Unknown << QString();
+  }
+
+  void detectionTellsWhyNoPortCame() {
+    QFETCH(QStringList, portsAfter);
+    QFETCH(std::optional<nemora::UsbDeviceList>, usbAfter);
+    QFETCH(nemora::NoPortCause, cause);
+    QFETCH(QString, debugLine);
+
+    Wizard w;
+    FakeWork& fake = *w.work;
+    WizardController& wizard = w.controller;
+    fake.portsNow = {QStringLiteral("COM1")};
+    fake.usbDevices =
+        nemora::UsbDeviceList{{QStringLiteral("USB\\ROOT_HUB30\\1"), 0, QStringLiteral("USBHUB3")}};
+    // From an earlier pass.
+    wizard.setState([](WizardState& s) { s.noPortCause = nemora::NoPortCause::NoUsbDevice; });
+    wizard.onNextPressed();
+    wizard.onNextPressed();
+    QCOMPARE(fake.calls.count(QStringLiteral("listUsbDevices")), 1);
+    fake.portsNow = portsAfter;
+    fake.usbDevices = usbAfter;
+    StdoutCapture out;
+    wizard.onNextPressed();
+    QCOMPARE(fake.calls.count(QStringLiteral("listUsbDevices")), 2);
+    QCOMPARE(wizard.state().currentStep, Step::Detection);
+    QCOMPARE(wizard.state().noPortCause, cause);
+    if (!debugLine.isEmpty()) QVERIFY2(out.text().contains(debugLine), qPrintable(out.text()));
+    QVERIFY(!out.text().contains(QStringLiteral("No new port")) || !debugLine.isEmpty());
+  }
+
+  // Each start of the uploader that failed is a line of the log, with the
+  // system's reason, and so is the copy that started instead. When none
+  // started and the system's security settings refused one, the step says
+  // so; any other reason keeps the error texts alone.
+  void uploaderThatCouldNotStart_data() {
+    QTest::addColumn<QList<nemora::StartFailure>>("failures");
+    QTest::addColumn<bool>("startedInstead");
+    QTest::addColumn<bool>("blocked");
+    using nemora::StartFailure;
+    QTest::newRow("staged copy removed, the delivered one ran")
+        << QList<StartFailure>{StartFailure::FileGone} << true << false;
+    QTest::newRow("refused by policy twice, then by the file's absence")
+        << QList<StartFailure>{StartFailure::BlockedByPolicy, StartFailure::BlockedByPolicy,
+                               StartFailure::FileGone}
+        << false << true;
+    QTest::newRow("antivirus") << QList<StartFailure>{StartFailure::BlockedByAntivirus} << false
+                               << true;
+    QTest::newRow("access denied")
+        << QList<StartFailure>{StartFailure::AccessDenied} << false << true;
+    QTest::newRow("another reason") << QList<StartFailure>{StartFailure::Other} << false << false;
+  }
+
+  void uploaderThatCouldNotStart() {
+    QFETCH(QList<nemora::StartFailure>, failures);
+    QFETCH(bool, startedInstead);
+    QFETCH(bool, blocked);
+
+    Wizard w;
+    WizardController& wizard = w.controller;
+    wizard.setState([](WizardState& s) {
+      s = busyState(3);
+      // From an earlier write.
+      s.uploaderBlocked = true;
+    });
+    wizard.onNextPressed();
+    QVERIFY(!wizard.state().uploaderBlocked);
+    QVERIFY(w.work->job);
+    QString expectedLog;
+    for (int i = 0; i < failures.size(); ++i) {
+      const QString program = QStringLiteral("C:\\copy%1\\avrdude.exe").arg(i);
+      const QString reason = QStringLiteral("reason %1").arg(i);
+      emit w.work->job->startFailed({program, failures.at(i), reason});
+      expectedLog +=
+          QStringLiteral("書き込みツール（%1）を起動できませんでした: %2\n").arg(program, reason);
+    }
+    if (startedInstead) {
+      const QString program = QStringLiteral("D:\\Nemora01\\data\\avrdude.exe");
+      emit w.work->job->startedInstead(program);
+      expectedLog += QStringLiteral("書き込みツール（%1）で書き込みます。\n").arg(program);
+      QCOMPARE(wizard.state().uploadLog, expectedLog);
+      emit w.work->job->finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt, failures});
+      QCOMPARE(wizard.state().uploadLog, expectedLog + QStringLiteral("\nReturn Code:0"));
+      QVERIFY(wizard.state().nextEnabled);
+      QVERIFY(!wizard.state().uploaderBlocked);
+      return;
+    }
+    emit w.work->job->finished(
+        {nemora::UploadOutcome::NotStarted, std::nullopt, std::nullopt, failures});
+    const WizardState& state = wizard.state();
+    QCOMPARE(state.uploadLog, expectedLog);
+    QCOMPARE(state.writeHeaderText, QStringLiteral("エラーが発生しました"));
+    QCOMPARE(state.writeMessage,
+             QStringLiteral("戻るボタンを押下しはじめからやり直してください。"));
+    QVERIFY(state.backEnabled);
+    QCOMPARE(state.uploaderBlocked, blocked);
   }
 
   // The waiting line's count follows the job's reports of silence, and goes

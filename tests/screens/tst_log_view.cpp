@@ -28,6 +28,7 @@
 #include "application_font.h"
 #include "log_view.h"
 #include "qt_translation.h"
+#include "save_failure.h"
 #include "screens_test_support.h"
 #include "wizard_texts.h"
 
@@ -372,6 +373,30 @@ class LogViewTest : public QObject {
     QCOMPARE(text, QStringLiteral("ログを保存できませんでした。"));
     QCOMPARE(informative, reason);
     QVERIFY(!QFileInfo::exists(path));
+  }
+
+  // Under the system's reason, a save that lacked access while Windows
+  // Security's Controlled Folder Access is on names that protection.
+  void failureReasonNamesControlledFolderAccess_data() {
+    QTest::addColumn<bool>("lackedAccess");
+    QTest::addColumn<bool>("protectionOn");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("no access, protection on") << true << true << true;
+    QTest::newRow("no access, protection off") << true << false << false;
+    QTest::newRow("a full disk, protection on") << false << true << false;
+  }
+
+  void failureReasonNamesControlledFolderAccess() {
+    QFETCH(bool, lackedAccess);
+    QFETCH(bool, protectionOn);
+    QFETCH(bool, named);
+    const QString system = QStringLiteral("Access is denied.");
+    QCOMPARE(nemora::saveFailureReason(system, lackedAccess, protectionOn),
+             named ? system + QStringLiteral(
+                                  "\nWindows セキュリティの「コントロールされたフォルダー アクセ"
+                                  "ス」が保存を止めた可能性があります。別のフォルダーを選ぶか、この"
+                                  "アプリを許可してください。")
+                   : system);
   }
 
   void userCanSelectButNotEdit() {

@@ -27,6 +27,9 @@ struct Screen {
   bool nextEnabled;
   bool backEnabled;
   bool showDetails;
+  NoPortCause noPortCause = NoPortCause::Unknown;
+  bool uploaderBlocked = false;
+  bool portSettingsRefused = false;
 };
 
 const QString kLog = QStringLiteral(
@@ -70,13 +73,34 @@ class WizardScreenshotsTest : public QObject, private WizardWindowFixture {
 
   void screens_data() {
     QTest::addColumn<Screen>("screen");
-    QTest::newRow("step0-introduction") << Screen{0, 2, std::nullopt, "", "", 0.1, true, true, false};
-    QTest::newRow("step1-preparation") << Screen{1, 2, std::nullopt, "", "", 0.2, true, true, false};
+    QTest::newRow("step0-introduction")
+        << Screen{0, 2, std::nullopt, "", "", 0.1, true, true, false};
+    QTest::newRow("step1-preparation")
+        << Screen{1, 2, std::nullopt, "", "", 0.2, true, true, false};
     QTest::newRow("step2-connection") << Screen{2, 2, std::nullopt, "", "", 0.3, true, true, false};
     QTest::newRow("step3-found") << Screen{3, 2, std::nullopt, "", "", 0.4, true, true, false};
     QTest::newRow("step3-not-found") << Screen{3, 1, std::nullopt, "", "", 0.4, false, true, false};
-    QTest::newRow("step4-writing") << Screen{4, 2, std::nullopt, "書き込み中", "", 0.6, false, false, true};
+    QTest::newRow("step3-not-found-no-driver") << Screen{
+        3, 1, std::nullopt, "", "", 0.4, false, true, false, NoPortCause::DeviceWithoutDriver};
+    QTest::newRow("step3-not-found-no-usb-device")
+        << Screen{3, 1, std::nullopt, "", "", 0.4, false, true, false, NoPortCause::NoUsbDevice};
+    QTest::newRow("step4-writing")
+        << Screen{4, 2, std::nullopt, "書き込み中", "", 0.6, false, false, true};
     QTest::newRow("step4-failed") << Screen{4, 2, 1, "書き込み中", "", 0.6, false, true, true};
+    QTest::newRow("step4-failed-driver-refused-settings") << Screen{
+        4, 2, 1, "書き込み中", "", 0.6, false, true, false, NoPortCause::Unknown, false, true};
+    QTest::newRow("step4-uploader-blocked")
+        << Screen{4,
+                  2,
+                  std::nullopt,
+                  "エラーが発生しました",
+                  "戻るボタンを押下しはじめからやり直してください。",
+                  0.5,
+                  false,
+                  true,
+                  false,
+                  NoPortCause::Unknown,
+                  true};
     QTest::newRow("step5-done") << Screen{5, 2, std::nullopt, "", "", 1.0, true, true, false};
   }
 
@@ -95,6 +119,9 @@ class WizardScreenshotsTest : public QObject, private WizardWindowFixture {
       s.nextEnabled = screen.nextEnabled;
       s.backEnabled = screen.backEnabled;
       s.showDetails = screen.showDetails;
+      s.noPortCause = screen.noPortCause;
+      s.uploaderBlocked = screen.uploaderBlocked;
+      s.portSettingsRefused = screen.portSettingsRefused;
     });
     if (QTest::currentTestFailed()) return;
     QCOMPARE(wizard()->currentPage(), wizard()->page(stepAt(screen.step)));

@@ -42,6 +42,9 @@ struct Setting {
   bool portBusy = false;
   bool noPort = false;
   std::optional<int> silentSeconds = {};
+  NoPortCause noPortCause = NoPortCause::Unknown;
+  bool uploaderBlocked = false;
+  bool portSettingsRefused = false;
 };
 
 // Buttons: "B" Back, "N" Next, "F" Finish; lower case when disabled.
@@ -112,6 +115,9 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
       s.portBusy = setting.portBusy;
       s.uploadHadNoPort = setting.noPort;
       s.silentSeconds = setting.silentSeconds;
+      s.noPortCause = setting.noPortCause;
+      s.uploaderBlocked = setting.uploaderBlocked;
+      s.portSettingsRefused = setting.portSettingsRefused;
     });
     if (QTest::currentTestFailed()) return;
     QVERIFY(wizard()->currentPage() == wizard()->page(stepAt(setting.step)));
@@ -181,6 +187,54 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
         << QStringList{"STEP\n4", "検出失敗", "Nemora01を検出できませんでした。", notFound,
                        texts::kUnplugBeforeBack}
         << "Bn"
+        << "111100" << 0.4;
+    // What the USB devices told, between the not-found text and the line
+    // that says to unplug.
+    QTest::newRow("3 not found: a USB device without a driver")
+        << Setting{.step = 3,
+                   .portsBefore = 1,
+                   .portsAfter = 1,
+                   .ratio = 0.4,
+                   .nextEnabled = false,
+                   .noPortCause = NoPortCause::DeviceWithoutDriver}
+        << QStringList{"STEP\n4",
+                       "検出失敗",
+                       "Nemora01を検出できませんでした。",
+                       notFound,
+                       "Nemora01はPCにつながっていますが、シリアルポートとして認識されていません。"
+                       "USBシリアルドライバーが入っていない可能性があります。デバイスマネージャー"
+                       "の「ほかのデバイス」に表示される機器のドライバーを入れてから、もう一度お試"
+                       "しください。",
+                       texts::kUnplugBeforeBack}
+        << "Bn"
+        << "111100" << 0.4;
+    QTest::newRow("3 not found: no USB device came")
+        << Setting{.step = 3,
+                   .portsBefore = 1,
+                   .portsAfter = 1,
+                   .ratio = 0.4,
+                   .nextEnabled = false,
+                   .noPortCause = NoPortCause::NoUsbDevice}
+        << QStringList{"STEP\n4",
+                       "検出失敗",
+                       "Nemora01を検出できませんでした。",
+                       notFound,
+                       "ケーブルを差してもUSB機器が見つかりませんでした。充電専用のケーブルでは通"
+                       "信できません。データ通信に対応したケーブルをお使いください。",
+                       texts::kUnplugBeforeBack}
+        << "Bn"
+        << "111100" << 0.4;
+    // A cause left from an earlier pass says nothing once the device is found.
+    QTest::newRow("3 found, a cause from before")
+        << Setting{.step = 3,
+                   .portsBefore = 2,
+                   .portsAfter = 3,
+                   .ratio = 0.4,
+                   .noPortCause = NoPortCause::NoUsbDevice}
+        << QStringList{"STEP\n4", "検出成功", "Nemora01を検出できました。",
+                       "アップデートを開始します。「次へ」を押してください。\n通常、10秒程度で終了"
+                       "します。"}
+        << "BN"
         << "111100" << 0.4;
     QTest::newRow("3 not found: two more ports")
         << Setting{.step = 3, .portsBefore = 0, .portsAfter = 2, .ratio = 0.4, .nextEnabled = false}
@@ -317,6 +371,43 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
                        "詳細表示"}
         << "Bn"
         << "111110" << 0.6;
+    QTest::newRow("4 uploader exited with 1, the driver refused the port's settings")
+        << Setting{.step = 4,
+                   .returnCode = 1,
+                   .writeHeader = "書き込み中",
+                   .ratio = 0.6,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .portSettingsRefused = true}
+        << QStringList{"STEP\n5",
+                       "書き込み失敗",
+                       "ファームウェアの書き込みに失敗しました。",
+                       texts::kWriteFailedText,
+                       "USBシリアルドライバーがポートの設定を受け付けませんでした。ドライバーを更新"
+                       "するか、以前のバージョンに戻してから、もう一度お試しください。",
+                       texts::kUnplugBeforeBack,
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.6;
+    QTest::newRow("4 no uploader could start, security settings refused it")
+        << Setting{.step = 4,
+                   .writeHeader = "エラーが発生しました",
+                   .writeMessage = "戻るボタンを押下しはじめからやり直してください。",
+                   .ratio = 0.5,
+                   .nextEnabled = false,
+                   .backEnabled = true,
+                   .uploaderBlocked = true}
+        << QStringList{"STEP\n5",
+                       "エラーが発生しました",
+                       "戻るボタンを押下しはじめからやり直してください。",
+                       "このPCのセキュリティ設定（スマート アプリ "
+                       "コントロール、ウイルス対策ソフト、"
+                       "管理者による制限など）により、書き込みツールを実行できませんでした。設定を"
+                       "確認するか、PCの管理者にお問い合わせください。",
+                       texts::kUnplugBeforeBack,
+                       "詳細表示"}
+        << "Bn"
+        << "111110" << 0.5;
     // The hints belong to the connection step and the fixed failure view.
     // The hint names the group that the serial devices belong to.
     QTest::newRow("2 connection, a user outside uucp")
@@ -333,9 +424,13 @@ class WizardStepsTest : public QObject, private WizardWindowFixture {
         << "111000" << 0.3;
     QTest::newRow("1 preparation, a user who may not use serial ports")
         << Setting{.step = 1, .ratio = 0.2, .missingGroup = "dialout"}
-        << QStringList{"STEP\n2", "準備", "1. ツルを開いてNemora01の電源を入れてください。",
-                       texts::kSwitchOn.description, texts::kPrepareCable,
-                       texts::kCableToPc.description, texts::kPrepareDone}
+        << QStringList{"STEP\n2",
+                       "準備",
+                       "1. ツルを開いてNemora01の電源を入れてください。",
+                       texts::kSwitchOn.description,
+                       texts::kPrepareCable,
+                       texts::kCableToPc.description,
+                       texts::kPrepareDone}
         << "BN"
         << "110000" << 0.2;
     QTest::newRow("4 success, the port marked as not allowed and in use")
