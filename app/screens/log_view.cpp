@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "diagnostics.h"
 #include "line_endings.h"
 #include "log_font.h"
 #include "save_failure.h"
@@ -172,7 +173,10 @@ void LogView::saveLog() {
                      QMessageBox::NoButton, this);
   // The system's reason, so that the user can tell a full disk from a
   // folder that they may not write to.
-  failed.setInformativeText(saveFailureReason(file));
+  const QString reason = saveFailureReason(file);
+  debugLine(QStringLiteral("The log could not be saved to %1: %2")
+                .arg(path, QString(reason).replace(u'\n', u' ')));
+  failed.setInformativeText(reason);
   failed.addButton(texts::kOk, QMessageBox::AcceptRole);
   failed.exec();
 }

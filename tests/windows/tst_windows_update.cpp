@@ -60,7 +60,8 @@ QList<Blob> tealBlobs(const QImage& image, const QRect& area, int minHeight = 20
       seen[y * image.width() + x] = true;
       while (!stack.isEmpty()) {
         const QPoint p = stack.takeLast();
-        blob.box = blob.box.isNull() ? QRect(p, QSize(1, 1)) : blob.box.united(QRect(p, QSize(1, 1)));
+        blob.box =
+            blob.box.isNull() ? QRect(p, QSize(1, 1)) : blob.box.united(QRect(p, QSize(1, 1)));
         ++blob.pixels;
         for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
           const QPoint q = p + d;
@@ -136,10 +137,10 @@ bool eventually(const std::function<bool()>& condition, int ms) {
 // a pointer that leaves the window does not always end the hover under Wine.
 bool clickAt(const QPoint& point, const QRect& window) {
   const QPoint rest = window.topLeft() + QPoint(window.width() / 2, window.height() / 12);
-  return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(point.x()),
-                                       QString::number(point.y()), "click", "1", "mousemove",
-                                       "--sync", QString::number(rest.x()),
-                                       QString::number(rest.y())}) == 0;
+  return QProcess::execute("xdotool",
+                           {"mousemove", "--sync", QString::number(point.x()),
+                            QString::number(point.y()), "click", "1", "mousemove", "--sync",
+                            QString::number(rest.x()), QString::number(rest.y())}) == 0;
 }
 
 // A Japanese user's Windows: the ANSI code page 932, and a profile folder,
@@ -269,6 +270,51 @@ bool listDevicePort(bool present) {
   return true;
 }
 
+// A USB device as Windows' device tree holds it: what Device Manager and
+// SetupAPI list. The device's USB serial bridge, without a driver unless a
+// service is named; its class is that of "Other devices".
+const QString kUsbDeviceKey =
+    QStringLiteral("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2341&PID_0058");
+const QString kUsbInstance = QStringLiteral("USB\\VID_2341&PID_0058\\NEMORA01");
+bool plantUsbDevice(const QString& service) {
+  const QString key = kUsbDeviceKey + QStringLiteral("\\NEMORA01");
+  if (!wine::reg({"add", key, "/v", "ClassGUID", "/t", "REG_SZ", "/d",
+                  "{4d36e97e-e325-11ce-bfc1-08002be10318}", "/f"})) {
+    return false;
+  }
+  return service.isEmpty() ||
+         wine::reg({"add", key, "/v", "Service", "/t", "REG_SZ", "/d", service, "/f"});
+}
+void removeUsbDevice() { wine::reg({"delete", kUsbDeviceKey, "/f"}); }
+
+// Windows Security's Controlled Folder Access, as its switch sets it.
+const QString kControlledFolderAccess = QStringLiteral(
+    "HKLM\\SOFTWARE\\Microsoft\\Windows Defender\\Windows Defender Exploit Guard\\"
+    "Controlled Folder Access");
+bool setControlledFolderAccess(bool on) {
+  if (!on) {
+    wine::reg({"delete", kControlledFolderAccess, "/f", "/reg:64"});
+    return true;
+  }
+  return wine::reg({"add", kControlledFolderAccess, "/v", "EnableControlledFolderAccess", "/t",
+                    "REG_DWORD", "/d", "1", "/f", "/reg:64"});
+}
+
+// Makes folder refuse new files, also to root, whom Wine runs as in CI: the
+// file system's immutable flag. Wine reports the refusal as access denied,
+// as Windows does when Controlled Folder Access blocks a write.
+bool setImmutable(const QString& folder, bool immutable) {
+  return QProcess::execute(QStringLiteral("chattr"),
+                           {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+}
+
+// The Windows profile's temporary folder, where the updater stages.
+QString profileTemp() {
+  const passwd* user = getpwuid(getuid());
+  return qEnvironmentVariable("WINEPREFIX") + "/drive_c/users/" +
+         QString::fromLocal8Bit(user ? user->pw_name : "") + "/AppData/Local/Temp";
+}
+
 bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
 }
@@ -286,6 +332,9 @@ class TestWindowsUpdate : public QObject {
   void update_data();
   void update();
   void secondCopy();
+  void detectionWithoutNewPort_data();
+  void detectionWithoutNewPort();
+  void stagedUploaderRemovedAndSaveBlocked();
 
  private:
   // Starts the delivered updater under Wine with env (less the sanitizer
@@ -311,6 +360,8 @@ class TestWindowsUpdate : public QObject {
 
   std::unique_ptr<QTemporaryDir> state_;
   bool japaneseProfile_ = false;
+  // A folder that a test made refuse new files; made writable again after it.
+  QString immutableFolder_;
   std::unique_ptr<QProcess> updater_;
   std::unique_ptr<QProcess> device_;
   QString output_;
@@ -339,6 +390,12 @@ void TestWindowsUpdate::cleanup() {
   wine::setDesktopDpi(0);
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
   listDevicePort(false);
+  removeUsbDevice();
+  setControlledFolderAccess(false);
+  if (!immutableFolder_.isEmpty()) {
+    setImmutable(immutableFolder_, false);
+    immutableFolder_.clear();
+  }
   if (japaneseProfile_) {
     setTemporaryFolder({});
     japaneseProfile_ = false;
@@ -359,7 +416,8 @@ void TestWindowsUpdate::startUpdater(QProcessEnvironment env,
 
 std::optional<QRect> TestWindowsUpdate::hostWindow() const {
   wine::Session probe(QStringLiteral("update_probe"));
-  const auto values = wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
+  const auto values =
+      wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
   if (values.value("visible") != "1") return std::nullopt;
   const QRegularExpression geometry(QStringLiteral("^(-?\\d+),(-?\\d+) (\\d+)x(\\d+)$"));
   const auto match = geometry.match(values.value("window"));
@@ -415,7 +473,10 @@ void TestWindowsUpdate::answerCloseRequestByWritingOn() {
   QVERIFY(geometry.waitForFinished(10000));
   const QString values = QString::fromUtf8(geometry.readAllStandardOutput());
   const auto value = [&](const char* key) {
-    return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(key)).match(values).captured(1).toInt();
+    return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(key))
+        .match(values)
+        .captured(1)
+        .toInt();
   };
   const QRect area(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
   QVERIFY2(area.width() > 0, qPrintable(values));
@@ -465,7 +526,8 @@ void TestWindowsUpdate::geometry() {
   QCOMPARE(hostWindow()->size(), frame);
 
   wine::Session probe(QStringLiteral("update_geometry"));
-  const auto state = wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
+  const auto state =
+      wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"state"}).output);
   QCOMPARE(state.value("view"), state.value("client"));
   QCOMPARE(state.value("view-child"), QStringLiteral("1"));
   QCOMPARE(state.value("view-caption"), QStringLiteral("0"));
@@ -478,10 +540,10 @@ void TestWindowsUpdate::geometry() {
   QVERIFY(eventually([&] { return buttonRow(screen = grabScreen(), *window).filled.has_value(); },
                      30000));
   const QPoint header = window->topLeft() + QPoint(window->width() / 2, window->height() / 12);
-  QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
-                                         QString::number(header.y()), "click", "1", "key",
-                                         "Return"}),
-           0);
+  QCOMPARE(
+      QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(header.x()),
+                                    QString::number(header.y()), "click", "1", "key", "Return"}),
+      0);
   QVERIFY2(eventually(
                [&] {
                  output_ += QString::fromUtf8(updater_->readAllStandardOutput());
@@ -675,10 +737,9 @@ void TestWindowsUpdate::update() {
     if (QTest::currentTestFailed()) return;
   }
   if (succeeds) {
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
-         output_.contains("Upload firmware. Done.")),
-        kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT((output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
+                              output_.contains("Upload firmware. Done.")),
+                             kPatienceMs);
     if (japaneseProfile) {
       // avrdude names its configuration file by its full path, in the
       // code page: the log shows the folder's name as the user wrote it.
@@ -809,6 +870,137 @@ void TestWindowsUpdate::secondCopy() {
     if (window.pid == secondProcess) shown << window.title;
   }
   QVERIFY2(shown == QStringList{title}, qPrintable(shown.join(QStringLiteral(" | "))));
+}
+
+// The cable goes into the device, but no new port appears. What arrived on
+// the USB bus says why: a device that no driver runs (Device Manager lists it
+// under "Other devices"; under Wine a device without a service), or none at
+// all, as with a cable that only charges.
+void TestWindowsUpdate::detectionWithoutNewPort_data() {
+  QTest::addColumn<bool>("deviceArrives");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("a USB device without a driver")
+      << true
+      << QStringLiteral("No new port; USB devices arrived without a working driver: ") +
+             kUsbInstance;
+  QTest::newRow("no USB device, a cable that only charges")
+      << false << QStringLiteral("No new port, and no USB device arrived");
+}
+
+void TestWindowsUpdate::detectionWithoutNewPort() {
+  QFETCH(bool, deviceArrives);
+  QFETCH(QString, said);
+  shots_ = wine::outputFolder(QStringLiteral("detection/%1").arg(QTest::currentDataTag()));
+  removeUsbDevice();
+  startUpdater(QProcessEnvironment::systemEnvironment());
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:0", "step0");
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:1", "step1");
+  if (QTest::currentTestFailed()) return;
+  if (deviceArrives) QVERIFY(plantUsbDevice(QString()));
+  clickNext(said, "step2");
+  if (QTest::currentTestFailed()) return;
+  // The detection step: not found, Next disabled, Back leads on.
+  const auto window = hostWindow();
+  QVERIFY(window);
+  ButtonRow row;
+  QImage screen;
+  const bool shown = eventually(
+      [&] {
+        screen = grabScreen();
+        row = buttonRow(screen, *window);
+        return row.back.has_value() && !row.filled;
+      },
+      30000);
+  screen.copy(window->intersected(screen.rect())).save(shots_ + "/step3-not-found.png");
+  QVERIFY2(shown, "no detection failure with 戻る alone");
+  QVERIFY2(!output_.contains("Find device"), qPrintable(output_));
+}
+
+// Antivirus software removes the staged uploader, as it does with copies in
+// the temporary folder that it distrusts: the write goes on with the copy in
+// the delivered folder, and the log says which copy ran and why the staged
+// one did not. The same desk has Controlled Folder Access on, which blocks
+// the log's save into Documents: the failure says so under the system's
+// reason.
+void TestWindowsUpdate::stagedUploaderRemovedAndSaveBlocked() {
+  state_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(state_->isValid());
+  shots_ = wine::outputFolder(QStringLiteral("desk/uploader-removed"));
+  const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
+  QFile::remove(com5);
+  QVERIFY(QFile::link(state_->filePath("nemora01"), com5));
+  startDevice({});
+  if (QTest::currentTestFailed()) return;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("LIBSERIALPORT_PATH");
+  env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
+  startUpdater(env);
+  if (QTest::currentTestFailed()) return;
+
+  clickNext("Continue button clicked. State:0", "step0");
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:1", "step1");
+  if (QTest::currentTestFailed()) return;
+  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
+  QVERIFY(listDevicePort(true));
+  clickNext("Find device COM5", "step2");
+  if (QTest::currentTestFailed()) return;
+  const QString staged = profileTemp() + "/Nemora01FirmwareUpdater/avrdude/avrdude.exe";
+  QVERIFY2(eventually([&] { return QFileInfo::exists(staged); }, 30000), qPrintable(staged));
+  QVERIFY(QFile::remove(staged));
+  clickNext("Uploading firmware.", "step3");
+  if (QTest::currentTestFailed()) return;
+  QTRY_VERIFY_WITH_TIMEOUT((output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
+                            output_.contains("Upload firmware. Done.")),
+                           kPatienceMs);
+  const auto window = hostWindow();
+  QVERIFY(window);
+  const auto box = showLogBox(*window, shots_);
+  QVERIFY2(box, "no log box after 詳細表示");
+  const QString log = copiedLog(*box, *window, shots_);
+  QVERIFY2(log.contains(QStringLiteral(
+               "\\Nemora01FirmwareUpdater\\avrdude\\avrdude.exe）を起動できませんでした: ")),
+           qPrintable("the copied log:\n" + log));
+  QVERIFY2(log.contains(QStringLiteral(
+               "\\data\\tessel_assets\\assets\\avrdude\\Windows\\avrdude.exe）で書き込みます。")),
+           qPrintable("the copied log:\n" + log));
+
+  // Documents refuses the file, and Windows Security's protection is on.
+  const QString documents = profileDocuments();
+  QVERIFY(setControlledFolderAccess(true));
+  QVERIFY(setImmutable(documents, true));
+  immutableFolder_ = documents;
+  openLogMenu(*box, *window, shots_, QStringLiteral("step4-log-menu-save"));
+  QProcess::execute("xdotool", {"key", "--delay", "300", "Down", "Down", "Return"});
+  QTest::qWait(2000);
+  QProcess::execute("xdotool", {"key", "Return"});
+  const QString reason = QStringLiteral(
+      "Windows セキュリティの「コントロールされたフォルダー アクセス」が保存を止めた"
+      "可能性があります。別のフォルダーを選ぶか、このアプリを許可してください。");
+  QTRY_VERIFY2_WITH_TIMEOUT((output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
+                             output_.contains("The log could not be saved to ")),
+                            qPrintable(output_), 30000);
+  QTest::qWait(1000);
+  grabScreen().save(shots_ + "/save-failed.png");
+  const QString line =
+      output_.mid(output_.indexOf("The log could not be saved to ")).section(u'\n', 0, 0);
+  QVERIFY2(line.endsWith(u' ' + reason), qPrintable(line));
+  QVERIFY(QDir(documents).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+  // OK closes the message.
+  QProcess::execute("xdotool", {"key", "Return"});
+  QTest::qWait(1000);
+
+  clickNext("Continue button clicked. State:4", "step4");
+  if (QTest::currentTestFailed()) return;
+  updater_->kill();
+  updater_->waitForFinished();
+  device_->terminate();
+  QVERIFY(device_->waitForFinished(10000));
+  QVERIFY2(
+      test_support::savedFlashHoldsFirmware(state_->path(), QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+      "the device's flash does not hold the sample firmware");
 }
 
 QTEST_GUILESS_MAIN(TestWindowsUpdate)
