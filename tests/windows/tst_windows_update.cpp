@@ -287,6 +287,19 @@ bool plantUsbDevice(const QString& service) {
 }
 void removeUsbDevice() { wine::reg({"delete", kUsbDeviceKey, "/f"}); }
 
+// A USB serial port whose driver enters it in the Ports class, which Device
+// Manager lists, and not under SERIALCOMM (as some CP210x drivers do).
+const QString kPortsDeviceKey =
+    QStringLiteral("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_1A86&PID_7523");
+bool plantPortsDevice() {
+  const QString key = kPortsDeviceKey + QStringLiteral("\\0001");
+  return wine::reg({"add", key, "/v", "ClassGUID", "/t", "REG_SZ", "/d",
+                    "{4d36e978-e325-11ce-bfc1-08002be10318}", "/f"}) &&
+         wine::reg({"add", key, "/v", "Service", "/t", "REG_SZ", "/d", "CH341SER_A64", "/f"}) &&
+         wine::reg({"add", key + QStringLiteral("\\Device Parameters"), "/v", "PortName", "/t",
+                    "REG_SZ", "/d", "COM5", "/f"});
+}
+
 // Windows Security's Controlled Folder Access, as its switch sets it.
 const QString kControlledFolderAccess = QStringLiteral(
     "HKLM\\SOFTWARE\\Microsoft\\Windows Defender\\Windows Defender Exploit Guard\\"
@@ -308,11 +321,16 @@ bool setImmutable(const QString& folder, bool immutable) {
                            {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
 }
 
-// The Windows profile's temporary folder, where the updater stages.
-QString profileTemp() {
-  const passwd* user = getpwuid(getuid());
-  return qEnvironmentVariable("WINEPREFIX") + "/drive_c/users/" +
-         QString::fromLocal8Bit(user ? user->pw_name : "") + "/AppData/Local/Temp";
+// The staged uploader on this machine, from the staging line that the
+// updater printed ("Movefile from assets/… to C:/…").
+QString stagedUploader(const QString& output) {
+  const QString line = QStringLiteral("Movefile from assets/avrdude/Windows/avrdude.exe to ");
+  const qsizetype at = output.indexOf(line);
+  if (at < 0) return {};
+  QString path = output.mid(at + line.size()).section(u'\n', 0, 0).trimmed();
+  path.replace(u'\\', u'/');
+  if (!path.startsWith(QStringLiteral("C:/"), Qt::CaseInsensitive)) return {};
+  return qEnvironmentVariable("WINEPREFIX") + QStringLiteral("/drive_c/") + path.mid(3);
 }
 
 bool uploaderRunning() {
@@ -334,7 +352,8 @@ class TestWindowsUpdate : public QObject {
   void secondCopy();
   void detectionWithoutNewPort_data();
   void detectionWithoutNewPort();
-  void stagedUploaderRemovedAndSaveBlocked();
+  void desk_data();
+  void desk();
 
  private:
   // Starts the delivered updater under Wine with env (less the sanitizer
@@ -357,6 +376,8 @@ class TestWindowsUpdate : public QObject {
   // Posts WM_CLOSE to the host's window during a write: the window stays,
   // asking first; a click answers 書き込みを続ける.
   void answerCloseRequestByWritingOn();
+  // The desk's log, copied and saved from the log box after a write.
+  void checkDeskLog(bool stagedUploaderRemoved, bool saveBlocked);
 
   std::unique_ptr<QTemporaryDir> state_;
   bool japaneseProfile_ = false;
@@ -391,6 +412,7 @@ void TestWindowsUpdate::cleanup() {
   QFile::remove(qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5");
   listDevicePort(false);
   removeUsbDevice();
+  wine::reg({"delete", kPortsDeviceKey, "/f"});
   setControlledFolderAccess(false);
   if (!immutableFolder_.isEmpty()) {
     setImmutable(immutableFolder_, false);
@@ -918,16 +940,30 @@ void TestWindowsUpdate::detectionWithoutNewPort() {
   QVERIFY2(!output_.contains("Find device"), qPrintable(output_));
 }
 
-// Antivirus software removes the staged uploader, as it does with copies in
-// the temporary folder that it distrusts: the write goes on with the copy in
-// the delivered folder, and the log says which copy ran and why the staged
-// one did not. The same desk has Controlled Folder Access on, which blocks
-// the log's save into Documents: the failure says so under the system's
-// reason.
-void TestWindowsUpdate::stagedUploaderRemovedAndSaveBlocked() {
+// Whole updates on what a real Windows desk brings:
+// - a driver that enters its port in Device Manager's Ports class but not
+//   under SERIALCOMM: detection finds it all the same;
+// - antivirus software that removes the staged uploader, as it does with
+//   copies in the temporary folder that it distrusts: the write goes on with
+//   the copy in the delivered folder, and the log says which copy ran and
+//   why the staged one did not;
+// - Controlled Folder Access, which blocks the log's save into Documents:
+//   the failure says so under the system's reason.
+void TestWindowsUpdate::desk_data() {
+  QTest::addColumn<bool>("portInDeviceManagerOnly");
+  QTest::addColumn<bool>("stagedUploaderRemoved");
+  QTest::addColumn<bool>("saveBlocked");
+  QTest::newRow("a port that only Device Manager lists") << true << false << false;
+  QTest::newRow("the staged uploader removed, the save blocked") << false << true << true;
+}
+
+void TestWindowsUpdate::desk() {
+  QFETCH(bool, portInDeviceManagerOnly);
+  QFETCH(bool, stagedUploaderRemoved);
+  QFETCH(bool, saveBlocked);
   state_ = std::make_unique<QTemporaryDir>();
   QVERIFY(state_->isValid());
-  shots_ = wine::outputFolder(QStringLiteral("desk/uploader-removed"));
+  shots_ = wine::outputFolder(QStringLiteral("desk/%1").arg(QTest::currentDataTag()));
   const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
   QFile::remove(com5);
   QVERIFY(QFile::link(state_->filePath("nemora01"), com5));
@@ -944,28 +980,55 @@ void TestWindowsUpdate::stagedUploaderRemovedAndSaveBlocked() {
   clickNext("Continue button clicked. State:1", "step1");
   if (QTest::currentTestFailed()) return;
   ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
-  QVERIFY(listDevicePort(true));
+  QVERIFY(portInDeviceManagerOnly ? plantPortsDevice() : listDevicePort(true));
   clickNext("Find device COM5", "step2");
   if (QTest::currentTestFailed()) return;
-  const QString staged = profileTemp() + "/Nemora01FirmwareUpdater/avrdude/avrdude.exe";
-  QVERIFY2(eventually([&] { return QFileInfo::exists(staged); }, 30000), qPrintable(staged));
-  QVERIFY(QFile::remove(staged));
+  if (stagedUploaderRemoved) {
+    QString staged;
+    QVERIFY2(eventually(
+                 [&] {
+                   output_ += QString::fromUtf8(updater_->readAllStandardOutput());
+                   staged = stagedUploader(output_);
+                   return !staged.isEmpty() && QFileInfo::exists(staged);
+                 },
+                 30000),
+             qPrintable(staged + "\n" + output_));
+    QVERIFY(QFile::remove(staged));
+  }
   clickNext("Uploading firmware.", "step3");
   if (QTest::currentTestFailed()) return;
   QTRY_VERIFY_WITH_TIMEOUT((output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
                             output_.contains("Upload firmware. Done.")),
                            kPatienceMs);
+  if (stagedUploaderRemoved || saveBlocked) checkDeskLog(stagedUploaderRemoved, saveBlocked);
+  if (QTest::currentTestFailed()) return;
+
+  clickNext("Continue button clicked. State:4", "step4");
+  if (QTest::currentTestFailed()) return;
+  updater_->kill();
+  updater_->waitForFinished();
+  device_->terminate();
+  QVERIFY(device_->waitForFinished(10000));
+  QVERIFY2(
+      test_support::savedFlashHoldsFirmware(state_->path(), QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+      "the device's flash does not hold the sample firmware");
+}
+
+void TestWindowsUpdate::checkDeskLog(bool stagedUploaderRemoved, bool saveBlocked) {
   const auto window = hostWindow();
   QVERIFY(window);
   const auto box = showLogBox(*window, shots_);
   QVERIFY2(box, "no log box after 詳細表示");
   const QString log = copiedLog(*box, *window, shots_);
-  QVERIFY2(log.contains(QStringLiteral(
-               "\\Nemora01FirmwareUpdater\\avrdude\\avrdude.exe）を起動できませんでした: ")),
-           qPrintable("the copied log:\n" + log));
-  QVERIFY2(log.contains(QStringLiteral(
-               "\\data\\tessel_assets\\assets\\avrdude\\Windows\\avrdude.exe）で書き込みます。")),
-           qPrintable("the copied log:\n" + log));
+  if (stagedUploaderRemoved) {
+    QVERIFY2(log.contains(QStringLiteral(
+                 "\\Nemora01FirmwareUpdater\\avrdude\\avrdude.exe）を起動できませんでした: ")),
+             qPrintable("the copied log:\n" + log));
+    QVERIFY2(log.contains(QStringLiteral(
+                 "\\data\\tessel_assets\\assets\\avrdude\\Windows\\avrdude.exe）で書き込みます。")),
+             qPrintable("the copied log:\n" + log));
+  }
+  if (!saveBlocked) return;
 
   // Documents refuses the file, and Windows Security's protection is on.
   const QString documents = profileDocuments();
@@ -991,16 +1054,6 @@ void TestWindowsUpdate::stagedUploaderRemovedAndSaveBlocked() {
   // OK closes the message.
   QProcess::execute("xdotool", {"key", "Return"});
   QTest::qWait(1000);
-
-  clickNext("Continue button clicked. State:4", "step4");
-  if (QTest::currentTestFailed()) return;
-  updater_->kill();
-  updater_->waitForFinished();
-  device_->terminate();
-  QVERIFY(device_->waitForFinished(10000));
-  QVERIFY2(
-      test_support::savedFlashHoldsFirmware(state_->path(), QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
-      "the device's flash does not hold the sample firmware");
 }
 
 QTEST_GUILESS_MAIN(TestWindowsUpdate)
