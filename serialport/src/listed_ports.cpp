@@ -55,7 +55,9 @@ std::vector<std::string> listedPortNames() {
 bool isListedPortName(std::string_view name) {
   const std::optional<std::wstring> wanted = fromUtf8(name);
   if (!wanted || wanted->empty()) return false;
-  return contains(listedNames(), *wanted);
+  // A port that SERIALCOMM lists is one whatever SetupAPI would say, so
+  // SetupAPI is asked only about the others.
+  return contains(serialCommNames(), *wanted) || contains(portsClassNames(), *wanted);
 }
 
 }  // namespace serialport

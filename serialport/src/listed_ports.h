@@ -16,7 +16,8 @@ namespace serialport {
 std::vector<std::string> listedPortNames();
 
 // Whether name (UTF-8) is one of the listed ports, in any case. Throws
-// WindowsError when the registry or SetupAPI cannot be read.
+// WindowsError when the registry cannot be read, or SetupAPI when the name
+// is not one of SERIALCOMM's.
 bool isListedPortName(std::string_view name);
 
 }  // namespace serialport
