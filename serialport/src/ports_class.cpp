@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "registry_key.h"
@@ -21,19 +22,17 @@ struct DeviceListDestroy {
 };
 using DeviceList = std::unique_ptr<std::remove_pointer_t<HDEVINFO>, DeviceListDestroy>;
 
-// The class's present devices. A system without the Ports class has no
-// ports in it, and SERIALCOMM's ports are still listed: ERROR_INVALID_CLASS
-// is an empty list. Any other failure is a real one, and fails the listing
-// as a registry failure does, rather than leaving out ports unsaid.
-std::optional<DeviceList> presentPorts() {
+// The class's present devices; none when SetupAPI does not know the class
+// (ERROR_INVALID_CLASS), so that SERIALCOMM's ports are still listed on such
+// a system. Any other failure is a real one and fails the listing, as a
+// registry failure does, rather than leaving out ports without a word.
+DeviceList presentPorts() {
   const HDEVINFO devices =
       SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-  if (devices == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_INVALID_CLASS) return std::nullopt;
-    throw WindowsError("SetupDiGetClassDevsW", code);
-  }
-  return DeviceList(devices);
+  if (devices != INVALID_HANDLE_VALUE) return DeviceList(devices);
+  const DWORD code = GetLastError();
+  if (code == ERROR_INVALID_CLASS) return nullptr;
+  throw WindowsError("SetupDiGetClassDevsW", code);
 }
 
 // The device's own key (its Device Parameters); empty when the device has
@@ -73,17 +72,17 @@ bool isComName(std::wstring_view name) {
 
 std::vector<std::wstring> portsClassNames() {
   std::vector<std::wstring> names;
-  const std::optional<DeviceList> devices = presentPorts();
+  const DeviceList devices = presentPorts();
   if (!devices) return names;
   for (DWORD index = 0;; ++index) {
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof(device);
-    if (!SetupDiEnumDeviceInfo(devices->get(), index, &device)) {
+    if (!SetupDiEnumDeviceInfo(devices.get(), index, &device)) {
       const DWORD code = GetLastError();
       if (code == ERROR_NO_MORE_ITEMS) break;
       throw WindowsError("SetupDiEnumDeviceInfo", code);
     }
-    const std::optional<RegistryKey> key = deviceKey(devices->get(), device);
+    const std::optional<RegistryKey> key = deviceKey(devices.get(), device);
     if (!key) continue;
     std::optional<std::wstring> name = key->stringValue(L"PortName");
     if (name && isComName(*name)) names.push_back(std::move(*name));
