@@ -1,14 +1,15 @@
 // The eight functions of libserialport 0.1.1 that the updater calls, under
 // the library's names, signatures, return codes and memory rules, for
-// Windows: the ports are the COM names that the registry lists. No port is
-// ever opened. serialport.def names the exports; nothing else leaves the DLL.
+// Windows: the ports are the names that SERIALCOMM and the Ports device class
+// list. No port is ever opened. serialport.def names the exports; nothing
+// else leaves the DLL.
 #include <libserialport.h>
 
 #include <stdexcept>
 
 #include "last_failure.h"
+#include "listed_ports.h"
 #include "port_memory.h"
-#include "serial_comm.h"
 #include "windows_error.h"
 
 namespace {

@@ -1,8 +1,12 @@
 // Our serialport.dll under Wine: its eight functions, called from
 // serialport_scenarios.exe, against the serial ports that the registry lists
 // (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, set with `wine reg` for each row and
-// put back as it was afterwards); and its export and import tables.
+// put back as it was afterwards) and the devices of the Ports class (planted
+// for a row under HKLM\SYSTEM\CurrentControlSet\Enum\USB, where Wine's
+// SetupAPI finds them, and removed again); and its export and import tables.
 #include <QtTest>
+
+#include <utility>
 
 #include "wine_harness.h"
 
@@ -10,6 +14,11 @@ namespace {
 
 const QString kSerialComm = QStringLiteral("HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
 const QString kScenarios = QStringLiteral("serialport_scenarios.exe");
+// A USB serial adapter's devices, one key per instance. Wine's SetupAPI takes
+// a key there with a ClassGUID as a present device of that class.
+const QString kUsbDevices = QStringLiteral("HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB");
+const QString kAdapterDevices = kUsbDevices + QStringLiteral("\\VID_10C4&PID_EA60");
+const QString kPortsClass = QStringLiteral("{4d36e978-e325-11ce-bfc1-08002be10318}");
 const QString kLibrary = QStringLiteral(NEMORA_SERIALPORT_DLL_UNDER_TEST);
 
 // Runs `wine reg ARGUMENTS`; its exit code, or -1 when it did not end. A
@@ -32,7 +41,9 @@ int reg(const QStringList& arguments, Expect expect = Expect::Success) {
   return code;
 }
 
-bool keyExists() { return reg({QStringLiteral("query"), kSerialComm}, Expect::Either) == 0; }
+bool keyExists(const QString& key = kSerialComm) {
+  return reg({QStringLiteral("query"), key}, Expect::Either) == 0;
+}
 
 QStringList lines(const QByteArray& output) {
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -76,6 +87,8 @@ class TestWindowsSerialport : public QObject {
   }
 
   void init() {
+    usbDevicesExisted = keyExists(kUsbDevices);
+    adapterDevicesExisted = keyExists(kAdapterDevices);
     keyExisted = keyExists();
     if (keyExisted) {
       QCOMPARE(reg({QStringLiteral("export"), kSerialComm, wine::windowsPath(savedFile()),
@@ -85,6 +98,17 @@ class TestWindowsSerialport : public QObject {
   }
 
   void cleanup() {
+    // The planted devices go first, so that a failure below leaves none.
+    for (const QString& device : std::exchange(plantedDevices, {})) {
+      QCOMPARE(reg({QStringLiteral("delete"), device, QStringLiteral("/f")}), 0);
+    }
+    if (!usbDevicesExisted) {
+      reg({QStringLiteral("delete"), kUsbDevices, QStringLiteral("/f")}, Expect::Either);
+    } else if (!adapterDevicesExisted) {
+      reg({QStringLiteral("delete"), kAdapterDevices, QStringLiteral("/f")}, Expect::Either);
+    }
+    QCOMPARE(keyExists(kAdapterDevices), adapterDevicesExisted);
+
     // The key as the row found it: its values, or its absence.
     if (!keyExisted) {
       reg({QStringLiteral("delete"), kSerialComm, QStringLiteral("/f")}, Expect::Either);
@@ -108,26 +132,30 @@ class TestWindowsSerialport : public QObject {
     QTest::addColumn<bool>("keyPresent");
     // The key's values, NAME=DATA: a string, or a number for dword:N.
     QTest::addColumn<QStringList>("values");
+    // The Ports class's devices, INSTANCE=PORTNAME: the device's PortName, or
+    // (no value) for a device key without one, or (no key) for a device
+    // without the key.
+    QTest::addColumn<QStringList>("devices");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList com5{QStringLiteral("\\Device\\Serial4=COM5")};
 
     QTest::newRow("no key: no ports, and no name is a port")
-        << false << QStringList{} << QStringList{"list", "lookup:COM1", "error"}
+        << false << QStringList{} << QStringList{} << QStringList{"list", "lookup:COM1", "error"}
         << QStringList{"list=0", "lookup COM1=-1 port=null", "error=0 Success."};
     QTest::newRow("a key without values: no ports")
-        << true << QStringList{} << QStringList{"list", "lookup:COM1"}
+        << true << QStringList{} << QStringList{} << QStringList{"list", "lookup:COM1"}
         << QStringList{"list=0", "lookup COM1=-1 port=null"};
     QTest::newRow("one port: listed, and found by its name in any case, keeping the asked name")
-        << true << com5 << QStringList{"list", "lookup:COM5", "lookup:com5"}
+        << true << com5 << QStringList{} << QStringList{"list", "lookup:COM5", "lookup:com5"}
         << QStringList{"list=0", "port=COM5", "lookup COM5=0 port=COM5", "lookup com5=0 port=com5"};
     // Wine gives the values in the order of their names, whatever order
     // they were added in; the list keeps that order, not the COM numbers'.
     QTest::newRow("several ports, in the registry's order")
         << true
         << QStringList{"\\Device\\Serial4=COM5", "\\Device\\Serial0=COM9", "\\Device\\Serial2=COM3"}
-        << QStringList{"list", "lookup:COM9", "lookup:COM3", "lookup:Com5"}
+        << QStringList{} << QStringList{"list", "lookup:COM9", "lookup:COM3", "lookup:Com5"}
         << QStringList{"list=0",
                        "port=COM9",
                        "port=COM3",
@@ -136,12 +164,12 @@ class TestWindowsSerialport : public QObject {
                        "lookup COM3=0 port=COM3",
                        "lookup Com5=0 port=Com5"};
     QTest::newRow("names that are not listed: an argument error, no port, no system error")
-        << true << com5 << QStringList{"lookup:COM7",
-                                       "lookup:COM55",
-                                       "lookup:\\\\.\\COM5",
-                                       "lookup:\\Device\\Serial4",
-                                       "lookup:",
-                                       "error"}
+        << true << com5 << QStringList{} << QStringList{"lookup:COM7",
+                                                        "lookup:COM55",
+                                                        "lookup:\\\\.\\COM5",
+                                                        "lookup:\\Device\\Serial4",
+                                                        "lookup:",
+                                                        "error"}
         << QStringList{"lookup COM7=-1 port=null",
                        "lookup COM55=-1 port=null",
                        "lookup \\\\.\\COM5=-1 port=null",
@@ -149,15 +177,15 @@ class TestWindowsSerialport : public QObject {
                        "lookup =-1 port=null",
                        "error=0 Success."};
     QTest::newRow("null arguments: an argument error, and a null port pointer")
-        << true << com5
+        << true << com5 << QStringList{}
         << QStringList{"list:null", "lookup:null", "lookup-into-null:COM5", "name:null"}
         << QStringList{"list(null)=-1", "lookup(null)=-1 port=null", "lookup COM5 into null=-1",
                        "name(null)=null"};
     QTest::newRow("freeing a null list and a null port does nothing")
-        << true << com5 << QStringList{"free:null", "list"}
+        << true << com5 << QStringList{} << QStringList{"free:null", "list"}
         << QStringList{"free(null)=done", "list=0", "port=COM5"};
     QTest::newRow("a name beyond ASCII comes and goes as UTF-8")
-        << true << QStringList{"\\Device\\Serial7=ポート 5"}
+        << true << QStringList{"\\Device\\Serial7=ポート 5"} << QStringList{}
         << QStringList{"list", "lookup:ポート 5", "lookup:ポート5"}
         << QStringList{"list=0", "port=ポート 5", "lookup ポート 5=0 port=ポート 5",
                        "lookup ポート5=-1 port=null"};
@@ -166,11 +194,11 @@ class TestWindowsSerialport : public QObject {
     QTest::newRow("values that name no port are passed over")
         << true
         << QStringList{"\\Device\\Serial4=COM5", "\\Device\\Serial5=dword:6", "\\Device\\Serial6="}
-        << QStringList{"set:\\Device\\Serial7=COM\\ud8008", "list", "lookup:"}
+        << QStringList{} << QStringList{"set:\\Device\\Serial7=COM\\ud8008", "list", "lookup:"}
         << QStringList{"set=0", "list=0", "port=COM5", "lookup =-1 port=null"};
     QTest::newRow(
         "an unreadable key: a system error with its code and message, until the next call")
-        << true << com5
+        << true << com5 << QStringList{}
         << QStringList{"deny-reading", "list",          "error",       "lookup:COM5",
                        "error",        "allow-reading", "lookup:COM7", "error"}
         << QStringList{"deny-reading=0",
@@ -182,11 +210,72 @@ class TestWindowsSerialport : public QObject {
                        "allow-reading=0",
                        "lookup COM7=-1 port=null",
                        "error=0 Success."};
+
+    // The Ports class's devices, after SERIALCOMM's ports.
+    QTest::newRow("a Ports device that SERIALCOMM lacks: listed after its ports, and found by name")
+        << true << com5 << QStringList{"0001=COM12"}
+        << QStringList{"list", "lookup:COM12", "lookup:com12"}
+        << QStringList{"list=0", "port=COM5", "port=COM12", "lookup COM12=0 port=COM12",
+                       "lookup com12=0 port=com12"};
+    QTest::newRow("no SERIALCOMM: the Ports devices alone")
+        << false << QStringList{} << QStringList{"0001=COM12"}
+        << QStringList{"list", "lookup:COM12"}
+        << QStringList{"list=0", "port=COM12", "lookup COM12=0 port=COM12"};
+    QTest::newRow("a port in both, in another case, or on two devices: listed once, as first named")
+        << true << QStringList{"\\Device\\Serial4=COM5", "\\Device\\Serial8=COM9"}
+        << QStringList{"0001=com5", "0002=COM9", "0003=COM12", "0004=Com12"}
+        << QStringList{"list", "lookup:com9", "lookup:cOm12"}
+        << QStringList{"list=0",
+                       "port=COM5",
+                       "port=COM9",
+                       "port=COM12",
+                       "lookup com9=0 port=com9",
+                       "lookup cOm12=0 port=cOm12"};
+    QTest::newRow("devices without a name, or with a printer port's, add nothing")
+        << true << com5
+        << QStringList{"0001=(no key)", "0002=(no value)", "0003=", "0004=LPT1", "0005=COM12"}
+        << QStringList{"list", "lookup:LPT1", "error"}
+        << QStringList{"list=0", "port=COM5", "port=COM12", "lookup LPT1=-1 port=null",
+                       "error=0 Success."};
+    QTest::newRow("an unreadable device key: a system error, but SERIALCOMM's ports are still found")
+        << true << com5 << QStringList{"0001=COM12"}
+        << QStringList{"deny-reading:SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_10C4&PID_EA60"
+                       "\\0001\\Device Parameters",
+                       "list", "error", "lookup:COM12", "lookup:COM5", "allow-reading", "list"}
+        << QStringList{"deny-reading=0",
+                       "list=-2",
+                       "ports=null",
+                       "error=5 Access denied.",
+                       "lookup COM12=-2 port=null",
+                       "lookup COM5=0 port=COM5",
+                       "allow-reading=0",
+                       "list=0",
+                       "port=COM5",
+                       "port=COM12"};
+
+    // A driver may change SERIALCOMM at any moment, also while the DLL walks
+    // its values one index after the other.
+    const QStringList three{"\\Device\\Serial2=COM3", "\\Device\\Serial4=COM5",
+                            "\\Device\\Serial6=COM7"};
+    QTest::newRow("a port removed during the walk: walked again, and no port that stays is missed")
+        << true << three << QStringList{}
+        << QStringList{"remove-during-walk:\\Device\\Serial2", "list", "walks"}
+        << QStringList{"remove-during-walk=0", "list=0", "port=COM5", "port=COM7", "walks=2"};
+    QTest::newRow("a key that changes during every walk: the last of four walks")
+        << true << three << QStringList{}
+        << QStringList{"change-during-every-walk:\\Device\\Serial6", "list", "walks"}
+        << QStringList{"change-during-every-walk=0",
+                       "list=0",
+                       "port=COM3",
+                       "port=COM5",
+                       "port=COM104",
+                       "walks=4"};
   }
 
   void calls() {
     QFETCH(bool, keyPresent);
     QFETCH(QStringList, values);
+    QFETCH(QStringList, devices);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
 
@@ -208,6 +297,21 @@ class TestWindowsSerialport : public QObject {
                       number ? QStringLiteral("REG_DWORD") : QStringLiteral("REG_SZ"),
                       QStringLiteral("/d"), number ? data.mid(6) : data, QStringLiteral("/f")}),
                  0);
+      }
+    }
+
+    for (const QString& device : devices) {
+      const qsizetype equals = device.indexOf(QLatin1Char('='));
+      const QString key = kAdapterDevices + QLatin1Char('\\') + device.left(equals);
+      const QString portName = device.mid(equals + 1);
+      QVERIFY2(!keyExists(key), qPrintable(key + QStringLiteral(" is there already")));
+      plantedDevices << key;
+      QCOMPARE(addString(key, QStringLiteral("ClassGUID"), kPortsClass), 0);
+      const QString parameters = key + QStringLiteral("\\Device Parameters");
+      if (portName == QStringLiteral("(no value)")) {
+        QCOMPARE(reg({QStringLiteral("add"), parameters, QStringLiteral("/f")}), 0);
+      } else if (portName != QStringLiteral("(no key)")) {
+        QCOMPARE(addString(parameters, QStringLiteral("PortName"), portName), 0);
       }
     }
 
@@ -234,6 +338,7 @@ class TestWindowsSerialport : public QObject {
 
   void needsOnlyWindowsOwnDlls() {
     // Linked statically against the mingw runtime: nothing of it is imported.
+    // The registry's and SetupAPI's DLLs are Windows' own.
     QStringList imported;
     for (const QString& line : objdump().split(QLatin1Char('\n'))) {
       const QString trimmed = line.trimmed();
@@ -242,7 +347,7 @@ class TestWindowsSerialport : public QObject {
       }
     }
     imported.sort();
-    QCOMPARE(imported, (QStringList{"advapi32.dll", "kernel32.dll", "msvcrt.dll"}));
+    QCOMPARE(imported, (QStringList{"advapi32.dll", "kernel32.dll", "msvcrt.dll", "setupapi.dll"}));
   }
 
  private:
@@ -260,8 +365,16 @@ class TestWindowsSerialport : public QObject {
     return lines(result.output) == QStringList{QStringLiteral("create-key=0")} && keyExists();
   }
 
+  static int addString(const QString& key, const QString& name, const QString& data) {
+    return reg({QStringLiteral("add"), key, QStringLiteral("/v"), name, QStringLiteral("/t"),
+                QStringLiteral("REG_SZ"), QStringLiteral("/d"), data, QStringLiteral("/f")});
+  }
+
   QTemporaryDir saved;
   bool keyExisted = false;
+  bool usbDevicesExisted = false;
+  bool adapterDevicesExisted = false;
+  QStringList plantedDevices;
 };
 
 QTEST_GUILESS_MAIN(TestWindowsSerialport)

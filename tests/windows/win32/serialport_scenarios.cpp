@@ -18,6 +18,7 @@
 //   deny-reading         makes SERIALCOMM unreadable for everyone: "deny-reading=0"
 //                        or the Windows error; the key's own security comes
 //                        back with allow-reading or when the program ends
+//   deny-reading:PATH    the same for the key PATH below HKEY_LOCAL_MACHINE
 //   allow-reading        "allow-reading=0" or the Windows error
 //   set:NAME=DATA        writes the string value NAME of SERIALCOMM, where
 //                        \uXXXX in DATA stands for that UTF-16 unit (a test can
@@ -26,6 +27,17 @@
 //                        parent takes no other kind of key, so `reg add`
 //                        cannot make it again once it is gone): "create-key=0"
 //                        or the error
+//   remove-during-walk:NAME  removes the value NAME of SERIALCOMM once, in the
+//                        middle of the DLL's next walk over the key's values
+//                        (after it has read the first one), as a driver may at
+//                        any moment: "remove-during-walk=0", or "=no import"
+//                        when the DLL does not import RegEnumValueW
+//   change-during-every-walk:NAME  sets the value NAME of SERIALCOMM at the
+//                        start of every walk, to COM101 in the first, COM102
+//                        in the second and so on: "change-during-every-walk=0"
+//                        or "=no import"
+//   walks                how many walks the DLL began since one of the two
+//                        steps above: "walks=N"
 // Exit code 2: the DLL or one of its functions could not be found.
 #include <windows.h>
 
@@ -33,6 +45,7 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,8 +124,8 @@ std::optional<SerialPortLibrary> Functions(HMODULE module) {
   return library;
 }
 
-// SERIALCOMM's own security while a step has made the key unreadable; put
-// back by allow-reading, or when the program ends.
+// A key's own security while a step has made it unreadable; put back by
+// allow-reading, or when the program ends.
 class ReadingDenial {
  public:
   ReadingDenial() = default;
@@ -120,7 +133,9 @@ class ReadingDenial {
   ReadingDenial& operator=(const ReadingDenial&) = delete;
   ~ReadingDenial() { allow(); }
 
-  LSTATUS deny() {
+  LSTATUS deny(const std::wstring& path) {
+    if (!ownSecurity.empty()) return ERROR_BUSY;
+    deniedPath = path;
     KeyHandle key;
     LSTATUS status = open(key);
     if (status != ERROR_SUCCESS) return status;
@@ -154,22 +169,19 @@ class ReadingDenial {
   }
 
  private:
-  static LSTATUS open(KeyHandle& key) {
+  LSTATUS open(KeyHandle& key) const {
     HKEY opened = nullptr;
     const LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, READ_CONTROL | WRITE_DAC, &opened);
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, deniedPath.c_str(), 0, READ_CONTROL | WRITE_DAC, &opened);
     key.reset(opened);
     return status;
   }
 
+  std::wstring deniedPath;
   std::vector<BYTE> ownSecurity;
 };
 
-LSTATUS SetValue(const std::wstring& assignment) {
-  const std::size_t equals = assignment.find(L'=');
-  if (equals == std::wstring::npos) return ERROR_INVALID_PARAMETER;
-  const std::wstring name = assignment.substr(0, equals);
-  const std::wstring data = Unescape(assignment.substr(equals + 1));
+LSTATUS WriteValue(const std::wstring& name, const std::wstring& data) {
   HKEY opened = nullptr;
   LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, nullptr, 0, KEY_SET_VALUE,
                                    nullptr, &opened, nullptr);
@@ -178,6 +190,97 @@ LSTATUS SetValue(const std::wstring& assignment) {
   return RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+LSTATUS SetValue(const std::wstring& assignment) {
+  const std::size_t equals = assignment.find(L'=');
+  if (equals == std::wstring::npos) return ERROR_INVALID_PARAMETER;
+  return WriteValue(assignment.substr(0, equals), Unescape(assignment.substr(equals + 1)));
+}
+
+LSTATUS RemoveValue(const std::wstring& name) {
+  HKEY opened = nullptr;
+  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, KEY_SET_VALUE, &opened);
+  const KeyHandle key(opened);
+  if (status != ERROR_SUCCESS) return status;
+  return RegDeleteValueW(key.get(), name.c_str());
+}
+
+// Points the module's import of function from dll at replacement, and gives
+// back what it pointed at. False when the module does not import it by name.
+template <typename Function>
+bool RedirectImport(HMODULE module, const char* dll, const char* function, Function replacement,
+                    Function& original) {
+  BYTE* const base = reinterpret_cast<BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return false;
+  for (auto* library =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       library->Name; ++library) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), dll) != 0) continue;
+    const auto* names =
+        reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE,
+                          &protection)) {
+        return false;
+      }
+      original = reinterpret_cast<Function>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the DLL's walks over SERIALCOMM meet: a change of the key while the
+// walk is under way, which no outside program could time. The DLL's
+// RegEnumValueW calls come here first; a walk begins with index 0. The
+// program's one interference, since the redirected import cannot carry any
+// state of its own.
+struct WalkInterference {
+  enum class Kind { None, RemoveOnce, ChangeEveryWalk };
+  Kind kind = Kind::None;
+  std::wstring value;
+  int walks = 0;
+  decltype(&::RegEnumValueW) enumerate = nullptr;
+};
+WalkInterference interference;
+
+LSTATUS WINAPI InterferingEnumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength,
+                                    LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                    LPDWORD dataBytes) {
+  if (index == 0) {
+    ++interference.walks;
+    if (interference.kind == WalkInterference::Kind::ChangeEveryWalk) {
+      WriteValue(interference.value, L"COM" + std::to_wstring(100 + interference.walks));
+    }
+  } else if (index == 1 && interference.kind == WalkInterference::Kind::RemoveOnce) {
+    RemoveValue(interference.value);
+    interference.kind = WalkInterference::Kind::None;
+  }
+  return interference.enumerate(key, index, name, nameLength, reserved, type, data, dataBytes);
+}
+
+std::string Interfere(HMODULE module, WalkInterference::Kind kind, const std::wstring& value) {
+  if (!interference.enumerate && !RedirectImport(module, "advapi32.dll", "RegEnumValueW",
+                                                 &InterferingEnumValue, interference.enumerate)) {
+    return "no import";
+  }
+  interference.kind = kind;
+  interference.value = value;
+  interference.walks = 0;
+  return "0";
 }
 
 LSTATUS CreateKey() {
@@ -191,7 +294,7 @@ LSTATUS CreateKey() {
 
 class Scenarios {
  public:
-  explicit Scenarios(const SerialPortLibrary& library) : sp(library) {}
+  Scenarios(HMODULE dll, const SerialPortLibrary& library) : dll(dll), sp(library) {}
 
   void run(const std::wstring& step) {
     if (step == L"list") {
@@ -217,7 +320,17 @@ class Scenarios {
     } else if (step == L"error") {
       error();
     } else if (step == L"deny-reading") {
-      Print("deny-reading=" + std::to_string(denial.deny()));
+      Print("deny-reading=" + std::to_string(denial.deny(kSerialCommKey)));
+    } else if (step.starts_with(L"deny-reading:")) {
+      Print("deny-reading=" + std::to_string(denial.deny(step.substr(13))));
+    } else if (step.starts_with(L"remove-during-walk:")) {
+      Print("remove-during-walk=" +
+            Interfere(dll, WalkInterference::Kind::RemoveOnce, step.substr(19)));
+    } else if (step.starts_with(L"change-during-every-walk:")) {
+      Print("change-during-every-walk=" +
+            Interfere(dll, WalkInterference::Kind::ChangeEveryWalk, step.substr(25)));
+    } else if (step == L"walks") {
+      Print("walks=" + std::to_string(interference.walks));
     } else if (step == L"allow-reading") {
       Print("allow-reading=" + std::to_string(denial.allow()));
     } else if (step == L"create-key") {
@@ -274,6 +387,7 @@ class Scenarios {
           (message ? Visible(message) : std::string("null")));
   }
 
+  HMODULE dll;
   const SerialPortLibrary& sp;
   ReadingDenial denial;
   // Where the out-variables point before a call, to see whether it set them.
@@ -294,7 +408,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::optional<SerialPortLibrary> library = Functions(module.get());
   if (!library) return 2;
-  Scenarios scenarios(*library);
+  Scenarios scenarios(module.get(), *library);
   for (int index = 2; index < argc; ++index) scenarios.run(argv[index]);
   std::fflush(stdout);
   return 0;
