@@ -208,9 +208,10 @@ QString usageText() {
   text += QStringLiteral(
       "A record whose header differs is not appended to.\n"
       "\n"
-      "Exit status: 0 every device was written (with --watch --count: N devices were\n"
-      "written), 1 at least one write failed, 2 bad usage, 3 nothing could be prepared,\n"
-      "4 stopped before the count was reached.\n");
+      "Exit status: 0 every device was written (--watch --count N: N devices;\n"
+      "--watch alone: the last write on every port succeeded), 1 at least one write\n"
+      "failed, 2 bad usage, 3 nothing could be prepared (a record with other columns\n"
+      "among it), 4 stopped before the count was reached.\n");
   return text;
 }
 

@@ -41,6 +41,12 @@ void complain(const QString& message) {
   writeErr(QByteArray("nemora01-flash: ") + message.toUtf8() + '\n');
 }
 
+int badUsage(const UsageError& error) {
+  complain(QString::fromUtf8(error.what()));
+  writeErr("Try 'nemora01-flash --help'.\n");
+  return kBadUsage;
+}
+
 // Hands every event to each of the reports.
 class Reports : public RunReport {
  public:
@@ -139,8 +145,7 @@ int flash(FlashOptions options) {
   try {
     if (options.mode == FlashMode::Ports) options.ports = knownPorts(options.ports);
   } catch (const UsageError& error) {
-    complain(QString::fromUtf8(error.what()));
-    return kBadUsage;
+    return badUsage(error);
   } catch (const PreparationError& error) {
     complain(QString::fromUtf8(error.what()));
     return kNotPrepared;
@@ -171,7 +176,7 @@ int flash(FlashOptions options) {
     if (watching && options.count) return kStoppedBeforeCount;
     return summary.failed ? kSomeFailed : kAllWritten;
   } catch (const std::exception& error) {
-    // A record file that cannot be opened, too.
+    // A record file that cannot be opened, or that has other columns, too.
     complain(QString::fromUtf8(error.what()));
     return kNotPrepared;
   }
@@ -224,9 +229,7 @@ int main(int argc, char** argv) {
   try {
     options = parseFlashOptions(QCoreApplication::arguments().mid(1));
   } catch (const UsageError& error) {
-    complain(QString::fromUtf8(error.what()));
-    writeErr("Try 'nemora01-flash --help'.\n");
-    return kBadUsage;
+    return badUsage(error);
   }
   if (options.debug) nemora::setDiagnosticsOutput(nemora::DiagnosticsOutput::StandardError);
   switch (options.mode) {

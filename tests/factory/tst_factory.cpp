@@ -399,6 +399,7 @@ class FactoryTest : public QObject {
   void aStopBeforeTheCountEndsWith4_data();
   void aStopBeforeTheCountEndsWith4();
   void aFailedAttemptDoesNotCount();
+  void aCountIsNeverPassed();
   void stopSignalLeavesNoUploader_data();
   void stopSignalLeavesNoUploader();
   void recordKeepsItsHeaderAndQuotes();
@@ -818,6 +819,29 @@ void FactoryTest::aFailedAttemptDoesNotCount() {
            qPrintable(flash.out()));
   checkRecord(record, {{unit.port(), "connectionLost", ""}, {unit.port(), "succeeded", "0"}});
   QVERIFY(holdsTheFirmware(unit.flash()));
+}
+
+// No more writes start than could reach the count: of two devices plugged
+// in at once with --count 1, one is written and the other left alone.
+void FactoryTest::aCountIsNeverPassed() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device first(bench, QStringLiteral("first"));
+  Device second(bench, QStringLiteral("second"));
+  QVERIFY(first.ready());
+  QVERIFY(second.ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  Flash flash(bench, {QStringLiteral("--watch"), QStringLiteral("--count"), QStringLiteral("1"),
+                      QStringLiteral("--json"), QStringLiteral("--record"), record});
+  QVERIFY2(bench.prepared(), qPrintable(flash.err()));
+  QVERIFY(first.plug());
+  QVERIFY(second.plug());
+  QCOMPARE(flash.exitCode(), 0);
+  checkEventOrder(flash.events());
+  QCOMPARE(flash.doneFor(first.port()).size() + flash.doneFor(second.port()).size(), 1);
+  QCOMPARE(flash.err(), QStringLiteral("1 written, 0 attempts failed\n"));
+  QCOMPARE(recordLines(record).size(), 1);
+  QCOMPARE(int(holdsTheFirmware(first.flash())) + int(holdsTheFirmware(second.flash())), 1);
 }
 
 void FactoryTest::stopSignalLeavesNoUploader_data() {
