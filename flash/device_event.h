@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace nemora::flash {
@@ -24,12 +25,28 @@ struct DeviceEvent {
   std::optional<int> returnCode;
   double seconds = 0;
   bool written = false;
+  // Done and not written: the run goes on watching, so that the device is
+  // written again once it is unplugged and plugged in again.
+  bool retriedWhenPluggedAgain = false;
 };
 
-// How many devices a run wrote, and how many it failed to.
+// How many writes of a run succeeded, and how many failed. --watch counts
+// attempts: a device that failed and was then written is among both.
 struct RunSummary {
   int written = 0;
   int failed = 0;
+  bool countsAttempts = false;
+};
+
+// Where a --watch run stands while it waits for devices.
+struct WatchStatus {
+  int written = 0;
+  int failed = 0;
+  // --count.
+  std::optional<int> count;
+  // The writes under way would reach the count: no further device is
+  // started unless one of them fails.
+  bool countInHand = false;
 };
 
 // Receives a run's events as they happen, and its summary at the end.
@@ -38,6 +55,12 @@ class RunReport {
   virtual ~RunReport() = default;
   virtual void deviceEvent(const DeviceEvent& event) = 0;
   virtual void summary(const RunSummary& summary) = 0;
+  // --watch: the ports that were there at its start, which it leaves alone
+  // until they have gone and come back; told once, at the start, when there
+  // are any.
+  virtual void presentAtStart(const QStringList& ports) { Q_UNUSED(ports); }
+  // --watch: told at its start and whenever it changes, until the run ends.
+  virtual void watching(const WatchStatus& status) { Q_UNUSED(status); }
 };
 
 }  // namespace nemora::flash

@@ -20,10 +20,15 @@ struct FlashOptions {
   FlashMode mode = FlashMode::Help;
   // --port, in the order given.
   QStringList ports;
-  // --count: --watch ends after this many devices.
+  // --count: --watch ends once this many devices have been written.
   std::optional<int> count;
   bool json = false;
   std::optional<QString> recordPath;
+  // --operator: who writes the devices, for the record; empty when not given.
+  QString operatorName;
+  // --station: where they are written, for the record; the host's name when
+  // not given.
+  std::optional<QString> station;
   // --debug: the DEBUG lines of the updater's work on standard error.
   bool debug = false;
 };

@@ -59,9 +59,24 @@ void FlashRun::writePorts(const QStringList& ports, const QStringList& present) 
 }
 
 void FlashRun::watch(const QStringList& present, std::optional<int> count) {
+  watching_ = true;
+  summary_.countsAttempts = true;
   listed_ = present;
-  remaining_ = count;
+  count_ = count;
+  if (!present.isEmpty()) report_.presentAtStart(present);
+  reportStatus();
   poll_.start();
+}
+
+bool FlashRun::countReached() const { return count_ && summary_.written >= *count_; }
+
+bool FlashRun::hasRoom() const {
+  return !count_ || summary_.written + static_cast<int>(writes_.size()) < *count_;
+}
+
+void FlashRun::reportStatus() {
+  if (!watching_ || stopped_ || countReached()) return;
+  report_.watching(WatchStatus{summary_.written, summary_.failed, count_, !hasRoom()});
 }
 
 void FlashRun::startWrite(const QString& port, bool listed) {
@@ -70,8 +85,11 @@ void FlashRun::startWrite(const QString& port, bool listed) {
   auto* watch = new PortWatch(listPorts_, this);
   watch->setPollInterval(kPollInterval);
   connect(watch, &PortWatch::gone, job, &FlashingJob::deviceGone);
-  connect(job, &UploadJob::logAppended, this,
-          [port](const QString& text) { debugLine(port + QStringLiteral(": ") + text); });
+  connect(job, &UploadJob::logAppended, this, [this, port, job](const QString& text) {
+    debugLine(port + QStringLiteral(": ") + text);
+    const auto found = writes_.find(port);
+    if (found != writes_.end() && found->second.job == job) found->second.cause.feed(text);
+  });
   connect(job, &UploadJob::progressed, this, [this, port](UploadProgress progress) {
     const auto found = writes_.find(port);
     if (found == writes_.end()) return;
@@ -87,9 +105,13 @@ void FlashRun::startWrite(const QString& port, bool listed) {
   connect(job, &UploadJob::finished, this, [this, port](const UploadResult& result) {
     DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
     done.outcome = outcomeName(result.outcome);
-    done.reason = outcomeReason(result);
     done.returnCode = result.exitCode;
     done.written = result.outcome == UploadOutcome::Succeeded;
+    done.reason = outcomeReason(result);
+    const auto found = writes_.find(port);
+    if (!done.written && found != writes_.end()) {
+      done.reason = found->second.cause.withCause(done.reason);
+    }
     finishWrite(port, done);
   });
   connect(job, &UploadJob::failed, this, [this, port](std::exception_ptr error) {
@@ -99,7 +121,7 @@ void FlashRun::startWrite(const QString& port, bool listed) {
     finishWrite(port, done);
   });
 
-  writes_[port] = Write{job, watch, std::chrono::steady_clock::now()};
+  writes_[port] = Write{job, watch, std::chrono::steady_clock::now(), 0, 0, UploaderCause()};
   report(eventOf(DeviceEvent::Kind::Start, port));
   job->start();
   // Only a listed port can be seen to leave the list.
@@ -123,10 +145,36 @@ void FlashRun::finishWrite(const QString& port, DeviceEvent done) {
   // The job is still inside the call that reported its end.
   if (write.job) write.job->deleteLater();
   done.seconds = secondsOf(write);
-  (done.written ? summary_.written : summary_.failed) += 1;
+  if (done.written) {
+    summary_.written += 1;
+    unwritten_.remove(port);
+  } else {
+    summary_.failed += 1;
+    unwritten_.insert(port);
+    done.retriedWhenPluggedAgain = watching_ && !stopped_;
+  }
+  // The count below the device's final line is already the new one.
+  reportStatus();
   report(done);
-  if (writeAgain_.remove(port) && !stopped_) startWrite(port, true);
+  if (countReached()) {
+    // The writes under way never reach past the count: none is left.
+    poll_.stop();
+    pending_.clear();
+    writeAgain_.clear();
+  } else if (!stopped_) {
+    if (writeAgain_.remove(port)) startWrite(port, true);
+    startPending();
+  }
+  reportStatus();
   endIfDone();
+}
+
+void FlashRun::startPending() {
+  while (hasRoom() && !pending_.isEmpty()) {
+    const QString port = pending_.takeFirst();
+    report(eventOf(DeviceEvent::Kind::Found, port));
+    startWrite(port, true);
+  }
 }
 
 void FlashRun::poll() {
@@ -142,25 +190,28 @@ void FlashRun::poll() {
   }
   const QStringList added = addedPortNames(listed_, present);
   listed_ = present;
+  // A device that went while it waited is no longer there to be written.
+  pending_.removeIf([&present](const QString& port) { return !present.contains(port); });
   for (const QString& port : added) {
-    if (remaining_ && *remaining_ == 0) break;
-    if (remaining_) --*remaining_;
+    if (countReached() || stopped_) break;
     // Back before its write's own watch saw it go: the device that the write
     // began with went away.
     if (writes_.contains(port)) {
       if (FlashingJob* job = writes_.at(port).job) job->deviceGone();
     }
-    report(eventOf(DeviceEvent::Kind::Found, port));
     if (writes_.contains(port)) {
+      report(eventOf(DeviceEvent::Kind::Found, port));
       writeAgain_.insert(port);
+    } else if (!hasRoom()) {
+      // The writes under way may reach the count; should one fail, this
+      // device is next.
+      pending_ << port;
     } else {
+      report(eventOf(DeviceEvent::Kind::Found, port));
       startWrite(port, true);
     }
   }
-  if (remaining_ && *remaining_ == 0) {
-    poll_.stop();
-    endIfDone();
-  }
+  if (!added.isEmpty()) reportStatus();
 }
 
 void FlashRun::stop(const QString& why) {
@@ -183,8 +234,10 @@ void FlashRun::stop(const QString& why) {
     done.reason = why;
     done.seconds = secondsOf(write);
     summary_.failed += 1;
+    unwritten_.insert(port);
     report(done);
   }
+  pending_.clear();
   endIfDone();
 }
 

@@ -18,6 +18,7 @@
 
 #include "device_event.h"
 #include "staging_record.h"
+#include "uploader_cause.h"
 #include "uploader_layout.h"
 
 namespace nemora {
@@ -49,7 +50,9 @@ class FlashRun : public QObject {
   void writePorts(const QStringList& ports, const QStringList& present);
   // Writes every port that is not in present but appears later, as soon as
   // it appears; a port again only once it has gone and come back. With a
-  // count, no more than that many devices.
+  // count, it ends once that many devices have been written: a failed
+  // write does not count, and no more devices are started than could reach
+  // it.
   void watch(const QStringList& present, std::optional<int> count);
   // Stops the writes under way, each of which ends as "interrupted" with
   // why as its reason, once its uploader has been killed and waited for;
@@ -57,6 +60,11 @@ class FlashRun : public QObject {
   void stop(const QString& why);
 
   const RunSummary& summary() const { return summary_; }
+  // With --count: that many devices have been written.
+  bool countReached() const;
+  // The last write on some port did not write the device: with the same
+  // port for every device, the one still in it is not written.
+  bool lastWriteFailedSomewhere() const { return !unwritten_.isEmpty(); }
 
  signals:
   // No write is under way, and none will start.
@@ -69,12 +77,18 @@ class FlashRun : public QObject {
     std::chrono::steady_clock::time_point started;
     double ratio = 0;
     int percent = 0;
+    UploaderCause cause;
   };
 
   void startWrite(const QString& port, bool listed);
   void progressed(const QString& port, int percent);
   void finishWrite(const QString& port, DeviceEvent done);
   void poll();
+  void startPending();
+  // Whether another device may start without the writes under way passing
+  // the count.
+  bool hasRoom() const;
+  void reportStatus();
   void endIfDone();
   void report(DeviceEvent event);
   double secondsOf(const Write& write) const;
@@ -87,10 +101,15 @@ class FlashRun : public QObject {
   std::map<QString, Write> writes_;
   QTimer poll_;
   QStringList listed_;
-  // With --count: how many devices may still be started.
-  std::optional<int> remaining_;
+  bool watching_ = false;
+  std::optional<int> count_;
+  // Ports that appeared while the writes under way could reach the count,
+  // in the order they appeared.
+  QStringList pending_;
   // Ports that came back while their earlier write was still ending.
   QSet<QString> writeAgain_;
+  // Ports whose last write did not succeed.
+  QSet<QString> unwritten_;
   RunSummary summary_;
   bool stopped_ = false;
   bool endedSent_ = false;

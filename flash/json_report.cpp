@@ -59,6 +59,10 @@ QByteArray jsonLine(const DeviceEvent& event) {
 
 void JsonReport::deviceEvent(const DeviceEvent& event) { writeOut(jsonLine(event)); }
 
+void JsonReport::presentAtStart(const QStringList& ports) {
+  writeErr(presentAtStartText(ports).toUtf8() + '\n');
+}
+
 void JsonReport::summary(const RunSummary& summary) {
   writeErr(summaryText(summary).toUtf8() + '\n');
 }

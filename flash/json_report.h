@@ -2,8 +2,9 @@
 // keys are port and event ("found", "start", "progress", "done"), then
 // progress (0 to 100) for progress, and outcome, reason, returnCode and
 // seconds for done; a key that does not apply to the event is left out, as
-// is returnCode when the uploader has no exit code. The summary goes to
-// standard error, so that standard output holds events alone.
+// is returnCode when the uploader has no exit code. The summary, and the
+// ports that --watch leaves alone at its start, go to standard error, so
+// that standard output holds events alone.
 #pragma once
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ class JsonReport : public RunReport {
  public:
   void deviceEvent(const DeviceEvent& event) override;
   void summary(const RunSummary& summary) override;
+  void presentAtStart(const QStringList& ports) override;
 };
 
 }  // namespace nemora::flash

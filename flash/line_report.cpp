@@ -22,6 +22,10 @@ void LineReport::deviceEvent(const DeviceEvent& event) {
   writeOut((event.port + QStringLiteral(": ") + text + u'\n').toUtf8());
 }
 
+void LineReport::presentAtStart(const QStringList& ports) {
+  writeOut(presentAtStartText(ports).toUtf8() + '\n');
+}
+
 void LineReport::summary(const RunSummary& summary) {
   writeOut(summaryText(summary).toUtf8() + '\n');
 }

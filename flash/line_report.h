@@ -1,6 +1,7 @@
 // The report when standard output is not a terminal (a file, a pipe): plain
-// lines for the events worth telling (found, writing, done with its outcome)
-// and the summary.
+// lines for the events worth telling (found, writing, done with its outcome
+// and what to do), the ports that --watch leaves alone at its start, and the
+// summary.
 #pragma once
 
 #include "device_event.h"
@@ -11,6 +12,7 @@ class LineReport : public RunReport {
  public:
   void deviceEvent(const DeviceEvent& event) override;
   void summary(const RunSummary& summary) override;
+  void presentAtStart(const QStringList& ports) override;
 };
 
 }  // namespace nemora::flash

@@ -3,7 +3,10 @@
 // Nemora01 at once. It needs no display: the wizard's work without its
 // screens and without the UI engine.
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QTimer>
+#include <QUuid>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "serial_ports.h"
 #include "stop_signals.h"
 #include "terminal_report.h"
+#include "version_gate.h"
 
 namespace {
 
@@ -31,9 +35,16 @@ constexpr int kAllWritten = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kBadUsage = 2;
 constexpr int kNotPrepared = 3;
+constexpr int kStoppedBeforeCount = 4;
 
 void complain(const QString& message) {
   writeErr(QByteArray("nemora01-flash: ") + message.toUtf8() + '\n');
+}
+
+int badUsage(const UsageError& error) {
+  complain(QString::fromUtf8(error.what()));
+  writeErr("Try 'nemora01-flash --help'.\n");
+  return kBadUsage;
 }
 
 // Hands every event to each of the reports.
@@ -45,6 +56,12 @@ class Reports : public RunReport {
   }
   void summary(const RunSummary& summary) override {
     for (const auto& report : reports_) report->summary(summary);
+  }
+  void presentAtStart(const QStringList& ports) override {
+    for (const auto& report : reports_) report->presentAtStart(ports);
+  }
+  void watching(const WatchStatus& status) override {
+    for (const auto& report : reports_) report->watching(status);
   }
 
  private:
@@ -60,20 +77,87 @@ int listPorts() {
              QString::fromUtf8(error.what()));
     return kNotPrepared;
   }
+  if (ports.isEmpty()) {
+    // Standard output stays a list that a script may read: an empty one.
+    complain(noPortsText());
+    return kAllWritten;
+  }
   QByteArray text;
   for (const QString& port : ports) text += port.toUtf8() + '\n';
   writeOut(text);
   return kAllWritten;
 }
 
-int flash(const FlashOptions& options) {
+// The ports asked for as the serial library lists them. A name that it
+// does not list is a mistake in the command line, told before anything is
+// prepared or recorded. Throws UsageError, and PreparationError when the
+// ports cannot be listed.
+QStringList knownPorts(const QStringList& asked) {
+  QStringList present;
+  try {
+    present = nemora::listPortNames();
+  } catch (const std::exception& error) {
+    throw PreparationError(QStringLiteral("The serial ports cannot be listed: ") +
+                           QString::fromUtf8(error.what()));
+  }
+#ifdef Q_OS_WIN
+  // Windows' port names are the same in any case; the watch of a port
+  // compares with the list's spelling.
+  constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
+#else
+  constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
+#endif
+  QStringList known;
+  for (const QString& port : asked) {
+    const auto found = std::find_if(present.begin(), present.end(), [&](const QString& name) {
+      return name.compare(port, kNameCase) == 0;
+    });
+    if (found == present.end()) {
+      throw UsageError(QStringLiteral("--port %1: there is no such serial port (%2)")
+                           .arg(port, present.isEmpty() ? QStringLiteral("none is present")
+                                                        : QStringLiteral("present: ") +
+                                                              present.join(QStringLiteral(", "))));
+    }
+    if (known.contains(*found)) {
+      throw UsageError(QStringLiteral("--port %1 is given twice").arg(*found));
+    }
+    known << *found;
+  }
+  return known;
+}
+
+RunFacts runFacts(const FlashOptions& options) {
+  return RunFacts{options.operatorName, options.station.value_or(QSysInfo::machineHostName()),
+                  QStringLiteral(NEMORA_VERSION),
+                  QUuid::createUuid().toString(QUuid::WithoutBraces)};
+}
+
+// The exit code of a run that a stop request ended before its count.
+int stoppedBeforeCount(const FlashOptions& options, int written, const QString& name) {
+  complain(QStringLiteral("Stopped by %1 with %2 of %3 written")
+               .arg(name)
+               .arg(written)
+               .arg(*options.count));
+  return kStoppedBeforeCount;
+}
+
+int flash(FlashOptions options) {
+  try {
+    if (options.mode == FlashMode::Ports) options.ports = knownPorts(options.ports);
+  } catch (const UsageError& error) {
+    return badUsage(error);
+  } catch (const PreparationError& error) {
+    complain(QString::fromUtf8(error.what()));
+    return kNotPrepared;
+  }
+  const bool watching = options.mode == FlashMode::Watch;
   StopSignals stops;
   PreparedRun prepared;
   Reports reports;
   if (options.json) {
     reports.add(std::make_unique<JsonReport>());
   } else if (standardOutputIsTerminal()) {
-    reports.add(std::make_unique<TerminalReport>());
+    reports.add(std::make_unique<TerminalReport>(nemora::firmwareVersion().value_or(QString())));
   } else {
     reports.add(std::make_unique<LineReport>());
   }
@@ -81,20 +165,24 @@ int flash(const FlashOptions& options) {
     prepared = prepareRun(
         QCoreApplication::applicationDirPath() + QStringLiteral("/data/tessel_assets"), stops);
     if (options.recordPath) {
-      reports.add(std::make_unique<RecordReport>(*options.recordPath, prepared.firmware));
+      reports.add(std::make_unique<RecordReport>(*options.recordPath, prepared.firmware,
+                                                 runFacts(options)));
     }
   } catch (const PreparationInterrupted& name) {
     complain(QStringLiteral("Stopped by %1 before any write").arg(QString::fromUtf8(name.what())));
     // The ports that were asked for were not written.
-    const RunSummary summary{0, static_cast<int>(options.ports.size())};
+    const RunSummary summary{0, static_cast<int>(options.ports.size()), watching};
     reports.summary(summary);
+    if (watching && options.count) return kStoppedBeforeCount;
     return summary.failed ? kSomeFailed : kAllWritten;
   } catch (const std::exception& error) {
-    // A record file that cannot be opened, too.
+    // A record file that cannot be opened, or that has other columns, too.
     complain(QString::fromUtf8(error.what()));
     return kNotPrepared;
   }
   RunSummary summary;
+  bool countReached = false;
+  bool lastWriteFailedSomewhere = false;
   {
     FlashRun run(prepared.layout, prepared.staged, prepared.firmwarePath, nemora::listPortNames,
                  reports);
@@ -113,12 +201,21 @@ int flash(const FlashOptions& options) {
     });
     QCoreApplication::exec();
     summary = run.summary();
+    countReached = run.countReached();
+    lastWriteFailedSomewhere = run.lastWriteFailedSomewhere();
   }
   // Every uploader has ended: the plain files go before the summary says so.
   prepared.payloads->release();
   reports.summary(summary);
   stops.runEnded();
-  return summary.failed > 0 ? kSomeFailed : kAllWritten;
+  if (!watching) return summary.failed > 0 ? kSomeFailed : kAllWritten;
+  // --watch counts devices: what failed on the way does not matter once
+  // they have been written.
+  if (options.count) {
+    return countReached ? kAllWritten
+                        : stoppedBeforeCount(options, summary.written, stops.requested());
+  }
+  return lastWriteFailedSomewhere ? kSomeFailed : kAllWritten;
 }
 
 }  // namespace
@@ -132,9 +229,7 @@ int main(int argc, char** argv) {
   try {
     options = parseFlashOptions(QCoreApplication::arguments().mid(1));
   } catch (const UsageError& error) {
-    complain(QString::fromUtf8(error.what()));
-    writeErr("Try 'nemora01-flash --help'.\n");
-    return kBadUsage;
+    return badUsage(error);
   }
   if (options.debug) nemora::setDiagnosticsOutput(nemora::DiagnosticsOutput::StandardError);
   switch (options.mode) {
@@ -142,7 +237,10 @@ int main(int argc, char** argv) {
       writeOut(usageText().toUtf8());
       return kAllWritten;
     case FlashMode::Version:
-      writeOut(QByteArray("nemora01-flash ") + NEMORA_VERSION + '\n');
+      writeOut(QStringLiteral("nemora01-flash %1 (firmware %2)\n")
+                   .arg(QStringLiteral(NEMORA_VERSION),
+                        nemora::firmwareVersion().value_or(QStringLiteral("unknown")))
+                   .toUtf8());
       return kAllWritten;
     case FlashMode::List:
       return listPorts();

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "device_event.h"
 
@@ -11,11 +12,23 @@ namespace nemora::flash {
 // Seconds with one decimal, such as "5.2".
 QString secondsText(double seconds);
 
-// "2 written, 1 failed".
+// "2 written, 1 failed"; for --watch, which counts attempts, "3 written,
+// 1 attempt failed".
 QString summaryText(const RunSummary& summary);
 
-// A done event in words: "written in 5.2 s", or why not.
+// A done event in words, with what to do next: "written in 5.2 s — unplug",
+// or why not.
 QString doneText(const DeviceEvent& event);
+
+// The line that tells a --watch run's state, such as "waiting for a device
+// (2 of 3 written) — firmware 1.1.00".
+QString watchStatusText(const WatchStatus& status, const QString& firmwareVersion);
+
+// The line that names the ports that --watch leaves alone at its start.
+QString presentAtStartText(const QStringList& ports);
+
+// --list's word on standard error when there is no port.
+QString noPortsText();
 
 // Writes text to standard output (or error) at once, so that whoever reads
 // the stream sees each report as it happens.

@@ -21,6 +21,9 @@ QString portColumn(const QString& port) { return port.leftJustified(kPortWidth);
 
 }  // namespace
 
+TerminalReport::TerminalReport(QString firmwareVersion)
+    : firmwareVersion_(std::move(firmwareVersion)) {}
+
 TerminalReport::Live& TerminalReport::live(const QString& port) {
   const auto found =
       std::find_if(live_.begin(), live_.end(), [&](const Live& l) { return l.port == port; });
@@ -54,22 +57,34 @@ void TerminalReport::deviceEvent(const DeviceEvent& event) {
 
 void TerminalReport::redraw(const QString& finalLine) {
   QString text;
-  // Back to the first line of the devices under way, which go from there on.
+  // Back to the status line or the first line of the devices under way,
+  // which go from there on.
   if (drawn_ > 0) text += QStringLiteral("\r\x1b[%1A").arg(drawn_);
   text += QStringLiteral("\x1b[J");
   if (!finalLine.isEmpty()) text += finalLine + u'\n';
+  if (!status_.isEmpty()) text += status_ + u'\n';
   for (const Live& l : live_) {
     text += portColumn(l.port) + u' ' +
             (l.writing ? bar(l.progress) + QStringLiteral(" %1% writing").arg(l.progress, 3)
                        : QStringLiteral("found")) +
             u'\n';
   }
-  drawn_ = static_cast<int>(live_.size());
+  drawn_ = static_cast<int>(live_.size()) + (status_.isEmpty() ? 0 : 1);
   writeOut(text.toUtf8());
+}
+
+void TerminalReport::presentAtStart(const QStringList& ports) { redraw(presentAtStartText(ports)); }
+
+void TerminalReport::watching(const WatchStatus& status) {
+  const QString text = watchStatusText(status, firmwareVersion_);
+  if (text == status_) return;
+  status_ = text;
+  redraw();
 }
 
 void TerminalReport::summary(const RunSummary& summary) {
   live_.clear();
+  status_.clear();
   redraw();
   writeOut(summaryText(summary).toUtf8() + '\n');
 }

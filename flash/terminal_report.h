@@ -1,9 +1,11 @@
 // The report on a terminal: one line per device under way, its progress bar
 // redrawn in place with ANSI cursor movement; a device that is done leaves
-// its final line above them, and the summary comes last.
+// its final line above them, and the summary comes last. While --watch
+// waits, a line above the devices under way tells how far it has come.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "device_event.h"
@@ -12,8 +14,13 @@ namespace nemora::flash {
 
 class TerminalReport : public RunReport {
  public:
+  // firmwareVersion is that of the firmware the run writes.
+  explicit TerminalReport(QString firmwareVersion);
+
   void deviceEvent(const DeviceEvent& event) override;
   void summary(const RunSummary& summary) override;
+  void presentAtStart(const QStringList& ports) override;
+  void watching(const WatchStatus& status) override;
 
  private:
   struct Live {
@@ -26,9 +33,13 @@ class TerminalReport : public RunReport {
   // Rewrites the devices under way below the lines that are final now.
   void redraw(const QString& finalLine = QString());
 
+  const QString firmwareVersion_;
   // In the order they appeared.
   std::vector<Live> live_;
-  // How many lines the devices under way take on the screen now.
+  // --watch's line, while it watches.
+  QString status_;
+  // How many lines the status and the devices under way take on the screen
+  // now.
   int drawn_ = 0;
 };
 

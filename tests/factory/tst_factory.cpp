@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +110,7 @@ class Bench {
 
   bool isValid() const { return dir_.isValid(); }
   QString path(const QString& name) const { return dir_.filePath(name); }
+  QString dir() const { return dir_.path(); }
   QString temp() const { return path(QStringLiteral("tmp")); }
   QString working() const { return temp() + u'/' + kFlashFolder; }
   QString uploader() const { return working() + QStringLiteral("/avrdude/avrdude"); }
@@ -184,6 +187,8 @@ class Flash {
  public:
   Flash(Bench& bench, const QStringList& arguments, const QString& program = kFlash) {
     process_.setProcessEnvironment(bench.env());
+    // A relative file name lands in the bench.
+    process_.setWorkingDirectory(bench.dir());
     QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                      [this] { out_ += QString::fromUtf8(process_.readAllStandardOutput()); });
     QObject::connect(&process_, &QProcess::readyReadStandardError,
@@ -288,25 +293,54 @@ void checkEventOrder(const QList<QJsonObject>& events) {
   for (const auto& [port, kind] : last) QCOMPARE(kind, QStringLiteral("done"));
 }
 
+// The record's columns, in their order.
+enum Column {
+  kTime,
+  kPort,
+  kOutcome,
+  kReturnCode,
+  kSeconds,
+  kFirmwareVersion,
+  kFirmwareSha256,
+  kReason,
+  kOperator,
+  kStation,
+  kToolVersion,
+  kRunId,
+  kColumns
+};
+const QString kRecordHeader = QStringLiteral(
+    "time,port,outcome,return_code,seconds,firmware_version,firmware_sha256,reason,operator,"
+    "station,tool_version,run_id");
+
+// The fields of the record's lines after its header.
+QList<QStringList> recordLines(const QString& path) {
+  QStringList lines = QString::fromUtf8(readFile(path)).split(QStringLiteral("\r\n"));
+  lines.removeFirst();
+  lines.removeLast();
+  QList<QStringList> fields;
+  for (const QString& line : lines) fields << csvFields(line);
+  return fields;
+}
+
 // One line of the record: the port, its outcome and return code (empty:
-// none).
+// none), and its reason when it is to be this.
 struct RecordRow {
   QString port;
   QString outcome;
   QString returnCode;
+  QString reason = {};
 };
 
 // The record holds its header once and then exactly the rows, in any order,
-// each a whole CRLF-ended line with the time, the seconds, and the
-// firmware's version and SHA-256.
+// each a whole CRLF-ended line with the time, the seconds, the firmware's
+// version and SHA-256, a reason, the tool's version and a run's UUID.
 void checkRecord(const QString& path, QList<RecordRow> rows) {
   const QByteArray bytes = readFile(path);
   QVERIFY(bytes.endsWith("\r\n"));
   QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
   QCOMPARE(lines.takeLast(), QString());
-  QCOMPARE(lines.takeFirst(),
-           QStringLiteral("time,port,outcome,return_code,seconds,firmware_version,"
-                          "firmware_sha256"));
+  QCOMPARE(lines.takeFirst(), kRecordHeader);
   const QString sha = QString::fromLatin1(
       QCryptographicHash::hash(readFile(kFirmware), QCryptographicHash::Sha256).toHex());
   static const QRegularExpression time(
@@ -315,17 +349,35 @@ void checkRecord(const QString& path, QList<RecordRow> rows) {
   QCOMPARE(lines.size(), rows.size());
   for (const QString& line : lines) {
     const QStringList fields = csvFields(line);
-    QCOMPARE(fields.size(), 7);
-    QVERIFY2(time.match(fields[0]).hasMatch(), qPrintable(fields[0]));
-    QVERIFY2(seconds.match(fields[4]).hasMatch(), qPrintable(fields[4]));
-    QCOMPARE(fields[5], QStringLiteral("1.1.00"));
-    QCOMPARE(fields[6], sha);
+    QCOMPARE(fields.size(), int(kColumns));
+    QVERIFY2(time.match(fields[kTime]).hasMatch(), qPrintable(fields[kTime]));
+    QVERIFY2(seconds.match(fields[kSeconds]).hasMatch(), qPrintable(fields[kSeconds]));
+    QCOMPARE(fields[kFirmwareVersion], QStringLiteral("1.1.00"));
+    QCOMPARE(fields[kFirmwareSha256], sha);
+    QVERIFY2(!fields[kReason].isEmpty(), qPrintable(line));
+    QCOMPARE(fields[kToolVersion], QStringLiteral(NEMORA_TOOL_VERSION));
+    QVERIFY2(!QUuid::fromString(fields[kRunId]).isNull(), qPrintable(fields[kRunId]));
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecordRow& r) {
-      return r.port == fields[1] && r.outcome == fields[2] && r.returnCode == fields[3];
+      return r.port == fields[kPort] && r.outcome == fields[kOutcome] &&
+             r.returnCode == fields[kReturnCode] &&
+             (r.reason.isEmpty() || r.reason == fields[kReason]);
     });
     QVERIFY2(row != rows.end(), qPrintable(line));
     rows.erase(row);
   }
+}
+
+// Writes bytes as the whole of the file at path.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Adds port to the simulated serial library's list, as a port that nothing
+// answers on: the uploader cannot open it.
+bool listWithoutDevice(Bench& bench, const QString& port) {
+  QFile file(bench.path(QStringLiteral("ports")));
+  return file.open(QIODevice::Append) && file.write(port.toUtf8() + '\n') > 0;
 }
 
 }  // namespace
@@ -343,9 +395,18 @@ class FactoryTest : public QObject {
   void watchWritesEachDeviceThatAppears();
   void aDeviceThatGoesEndsItsWrite();
   void terminalRedrawsEachDeviceInPlace();
+  void terminalTellsWhatTheWatchWaitsFor();
+  void aStopBeforeTheCountEndsWith4_data();
+  void aStopBeforeTheCountEndsWith4();
+  void aFailedAttemptDoesNotCount();
+  void aCountIsNeverPassed();
   void stopSignalLeavesNoUploader_data();
   void stopSignalLeavesNoUploader();
   void recordKeepsItsHeaderAndQuotes();
+  void recordWithOtherColumnsIsRefused_data();
+  void recordWithOtherColumnsIsRefused();
+  void theReasonIsTheUploadersOwnLine_data();
+  void theReasonIsTheUploadersOwnLine();
   void nothingCouldBePrepared_data();
   void nothingCouldBePrepared();
   void aSecondRunIsTurnedAway();
@@ -377,6 +438,20 @@ void FactoryTest::badUsage_data() {
   QTest::newRow("--list and --record") << QStringList{"--list", "--record", "x.csv"} << "--record";
   QTest::newRow("--record with no file") << QStringList{"--watch", "--record"} << "--record";
   QTest::newRow("a flag with a value") << QStringList{"--watch", "--json=yes"} << "--json";
+  QTest::newRow("an option with one dash") << QStringList{"-watch"} << "-watch";
+  QTest::newRow("--count twice") << QStringList{"--watch", "--count", "2", "--count=3"}
+                                 << "--count";
+  QTest::newRow("--operator with no name") << QStringList{"--watch", "--operator"} << "--operator";
+  QTest::newRow("--station with an empty name")
+      << QStringList{"--watch", "--station="} << "--station";
+  QTest::newRow("--list and --operator")
+      << QStringList{"--list", "--operator", "Aiko"} << "--operator";
+  QTest::newRow("an argument after --") << QStringList{"--watch", "--", "--json"} << "--json";
+  // Checked against the ports listed (here /dev/ttyACM0 alone) before
+  // anything is prepared: nothing is recorded.
+  QTest::newRow("a port that is not listed")
+      << QStringList{"--port", "/dev/ttyACM0", "--port", "/dev/ttyACM9", "--record", "units.csv"}
+      << "--port /dev/ttyACM9";
 }
 
 // Bad usage ends at once with 2 and a message that names the argument, and
@@ -386,6 +461,7 @@ void FactoryTest::badUsage() {
   QFETCH(QString, named);
   Bench bench;
   QVERIFY(bench.isValid());
+  QVERIFY(listWithoutDevice(bench, QStringLiteral("/dev/ttyACM0")));
   Flash flash(bench, arguments);
   QCOMPARE(flash.exitCode(), 2);
   QCOMPARE(flash.out(), QString());
@@ -393,6 +469,7 @@ void FactoryTest::badUsage() {
   QVERIFY2(firstLine.startsWith(QStringLiteral("nemora01-flash: ")) && firstLine.contains(named),
            qPrintable(flash.err()));
   QVERIFY(!QFileInfo::exists(bench.working()));
+  QVERIFY(!QFileInfo::exists(bench.path(QStringLiteral("units.csv"))));
 }
 
 void FactoryTest::listsThePorts_data() {
@@ -401,7 +478,9 @@ void FactoryTest::listsThePorts_data() {
   QTest::addColumn<QString>("out");
   QTest::addColumn<QString>("err");  // what the message says
 
-  QTest::newRow("none") << QByteArray() << 0 << QString() << QString();
+  // Said on standard error: standard output stays an empty list.
+  QTest::newRow("none") << QByteArray() << 0 << QString()
+                        << QStringLiteral("nemora01-flash: no serial ports found");
   // In the library's order; a name that is not UTF-8 is read as Latin-1.
   QTest::newRow("three") << QByteArray("/dev/ttyUSB1\n!no-error-message\n/dev/ttyACM0\nCOM\xe9\n")
                          << 0 << QStringLiteral("/dev/ttyUSB1\n/dev/ttyACM0\nCOMé\n") << QString();
@@ -466,7 +545,9 @@ void FactoryTest::writesTwoPortsAtOnce() {
 }
 
 // A device that fails does not stop the others: they are written, and the
-// run ends with 1.
+// run ends with 1. Each line says what to do with its device, and the failed
+// one why, in the uploader's own words; --port does not write a device again,
+// so it offers no retry.
 void FactoryTest::oneFailingDeviceAmongGoodOnes() {
   Bench bench;
   QVERIFY(bench.isValid());
@@ -488,14 +569,16 @@ void FactoryTest::oneFailingDeviceAmongGoodOnes() {
     QVERIFY(lines.contains(device->port() + QStringLiteral(": writing")));
   }
   for (const Device* device : {&good, &alsoGood}) {
-    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^%1: written in \\d+\\.\\d s$")
-                                                 .arg(QRegularExpression::escape(device->port()))))
+    QVERIFY2(lines.filter(QRegularExpression(
+                              QStringLiteral("^%1: written in \\d+\\.\\d s \u2014 unplug$")
+                                  .arg(QRegularExpression::escape(device->port()))))
                      .size() == 1,
              qPrintable(flash.out()));
   }
-  QVERIFY2(lines.filter(bad.port() +
-                        QStringLiteral(": not written (exitedWithError, return code 1, after "))
-                   .size() == 1,
+  const QString reason = QStringLiteral(
+      "The uploader exited with an error. "
+      "avrdude stk500_getparm() error: protocol expects sync byte 0x14 but got 0x6d");
+  QVERIFY2(lines.contains(bad.port() + QStringLiteral(": not written \u2014 ") + reason),
            qPrintable(flash.out()));
   QCOMPARE(lines.last(), QStringLiteral("2 written, 1 failed"));
   QVERIFY(holdsTheFirmware(good.flash()));
@@ -503,7 +586,7 @@ void FactoryTest::oneFailingDeviceAmongGoodOnes() {
   QVERIFY(!holdsTheFirmware(bad.flash()));
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
   checkRecord(record, {{good.port(), "succeeded", "0"},
-                       {bad.port(), "exitedWithError", "1"},
+                       {bad.port(), "exitedWithError", "1", reason},
                        {alsoGood.port(), "succeeded", "0"}});
 }
 
@@ -550,7 +633,11 @@ void FactoryTest::watchWritesEachDeviceThatAppears() {
     }
   }
   QCOMPARE(flash.out().count(QStringLiteral("\"event\":\"found\"")), 4);
-  QCOMPARE(flash.err(), QStringLiteral("4 written, 0 failed\n"));
+  // The device that was there at the start is named; with --json beside
+  // the summary, on standard error.
+  QCOMPARE(flash.err(), QStringLiteral("ignored until unplugged and plugged again: %1\n"
+                                       "4 written, 0 attempts failed\n")
+                            .arg(present.port()));
   for (Device* device : {&first, &second, &third}) QVERIFY(holdsTheFirmware(device->flash()));
   QVERIFY(!holdsTheFirmware(present.flash()));
   checkRecord(record, {{first.port(), "succeeded", "0"},
@@ -618,6 +705,145 @@ void FactoryTest::terminalRedrawsEachDeviceInPlace() {
   QVERIFY2(drawn.endsWith(QStringLiteral("\x1b[J1 written, 0 failed\n")), qPrintable(drawn));
 }
 
+// While --watch waits, a line above the devices under way says for what,
+// how far the count has come and which firmware it writes; the port that was
+// there at the start is named at once, and left alone.
+void FactoryTest::terminalTellsWhatTheWatchWaitsFor() {
+  const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+  if (script.isEmpty()) QSKIP("needs script (util-linux) for a terminal");
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device present(bench, QStringLiteral("present"), {QStringLiteral("--plugged")});
+  Device first(bench, QStringLiteral("first"));
+  Device second(bench, QStringLiteral("second"));
+  for (Device* device : {&present, &first, &second}) QVERIFY(device->ready());
+  const QString command = QStringLiteral("'%1' --watch --count 2").arg(kFlash);
+  Flash flash(bench,
+              {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command,
+               QStringLiteral("/dev/null")},
+              script);
+  const QString waiting =
+      QStringLiteral("waiting for a device (%1 of 2 written) \u2014 firmware 1.1.00\n");
+  // The terminal ends its lines in CR LF.
+  const auto shows = [&flash](const QString& text) {
+    return QTest::qWaitFor([&] { return QString(flash.out()).remove(u'\r').contains(text); },
+                           kTimeoutMs);
+  };
+  QVERIFY2(shows(waiting.arg(0)), qPrintable(flash.out()));
+  QVERIFY(first.plug());
+  QVERIFY2(shows(waiting.arg(1)), qPrintable(flash.out()));
+  QVERIFY(second.plug());
+  QCOMPARE(flash.exitCode(), 0);
+
+  const QString drawn = QString(flash.out()).remove(u'\r');
+  // Named before the wait begins.
+  QVERIFY2(drawn.startsWith(QStringLiteral("\x1b[Jignored until unplugged and plugged again: ") +
+                            present.port() + QStringLiteral("\n\x1b[J") + waiting.arg(0)),
+           qPrintable(drawn));
+  // The status line stays above the device under way, both drawn again in
+  // place.
+  QVERIFY2(drawn.contains(QStringLiteral("\x1b[2A\x1b[J") + waiting.arg(0) +
+                          first.port().leftJustified(16) +
+                          QStringLiteral(" [###############---------------]  50% writing\n")),
+           qPrintable(drawn));
+  QVERIFY2(drawn.contains(first.port().leftJustified(16) + QStringLiteral(" [") +
+                          QString(30, u'#') + QStringLiteral("] written in ")),
+           qPrintable(drawn));
+  QVERIFY2(drawn.contains(QStringLiteral(" s \u2014 unplug\n") + waiting.arg(1)),
+           qPrintable(drawn));
+  QVERIFY2(drawn.endsWith(QStringLiteral("\x1b[J2 written, 0 attempts failed\n")),
+           qPrintable(drawn));
+  QVERIFY(!drawn.contains(present.port() + u' '));
+  QVERIFY(!holdsTheFirmware(present.flash()));
+  QVERIFY(holdsTheFirmware(first.flash()));
+  QVERIFY(holdsTheFirmware(second.flash()));
+}
+
+void FactoryTest::aStopBeforeTheCountEndsWith4_data() {
+  QTest::addColumn<int>("number");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("Ctrl-C") << int(SIGINT) << "SIGINT";
+  QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+}
+
+// A device plugged in before the start is not written, and a stop before the
+// count was reached is no success.
+void FactoryTest::aStopBeforeTheCountEndsWith4() {
+  QFETCH(int, number);
+  QFETCH(QString, name);
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device present(bench, QStringLiteral("present"), {QStringLiteral("--plugged")});
+  QVERIFY(present.ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  Flash flash(bench, {QStringLiteral("--watch"), QStringLiteral("--count"), QStringLiteral("1"),
+                      QStringLiteral("--record"), record});
+  const QString ignored =
+      QStringLiteral("ignored until unplugged and plugged again: %1\n").arg(present.port());
+  QVERIFY2(flash.says(ignored), qPrintable(flash.out()));
+  flash.signal(number);
+  QCOMPARE(flash.exitCode(), 4);
+  QCOMPARE(flash.out(), ignored + QStringLiteral("0 written, 0 attempts failed\n"));
+  QVERIFY2(flash.err().contains(QStringLiteral("Stopped by %1 with 0 of 1 written").arg(name)),
+           qPrintable(flash.err()));
+  QCOMPARE(plainFilesIn(bench.working()), QStringList());
+  checkRecord(record, {});
+  QVERIFY(!holdsTheFirmware(present.flash()));
+}
+
+// --count counts devices written: a device pulled out during its write and
+// plugged in again is one device, written on the second attempt, and the run
+// ends with 0. The failed attempt is recorded and told, with what to do.
+void FactoryTest::aFailedAttemptDoesNotCount() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  // At the line's pace, the write lasts long enough to pull the cable.
+  Device unit(bench, QStringLiteral("unit"), {QStringLiteral("--slow")});
+  QVERIFY(unit.ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  Flash flash(bench, {QStringLiteral("--watch"), QStringLiteral("--count"), QStringLiteral("1"),
+                      QStringLiteral("--record"), record});
+  QVERIFY2(bench.prepared(), qPrintable(flash.err()));
+  QVERIFY(unit.plug());
+  QVERIFY(
+      QTest::qWaitFor([&] { return !processesRunning(bench.uploader()).isEmpty(); }, kTimeoutMs));
+  QVERIFY(unit.unplug());
+  const QString lost = unit.port() + QStringLiteral(
+                                         ": not written \u2014 The USB connection to the device "
+                                         "was lost. The device's port went away, and the uploader "
+                                         "was stopped; unplug and plug in again to retry\n");
+  QVERIFY2(flash.says(lost), qPrintable(flash.out()));
+  QVERIFY(unit.plug());
+  QCOMPARE(flash.exitCode(), 0);
+  QVERIFY2(flash.out().endsWith(QStringLiteral(" s \u2014 unplug\n1 written, 1 attempt failed\n")),
+           qPrintable(flash.out()));
+  checkRecord(record, {{unit.port(), "connectionLost", ""}, {unit.port(), "succeeded", "0"}});
+  QVERIFY(holdsTheFirmware(unit.flash()));
+}
+
+// No more writes start than could reach the count: of two devices plugged
+// in at once with --count 1, one is written and the other left alone.
+void FactoryTest::aCountIsNeverPassed() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device first(bench, QStringLiteral("first"));
+  Device second(bench, QStringLiteral("second"));
+  QVERIFY(first.ready());
+  QVERIFY(second.ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  Flash flash(bench, {QStringLiteral("--watch"), QStringLiteral("--count"), QStringLiteral("1"),
+                      QStringLiteral("--json"), QStringLiteral("--record"), record});
+  QVERIFY2(bench.prepared(), qPrintable(flash.err()));
+  QVERIFY(first.plug());
+  QVERIFY(second.plug());
+  QCOMPARE(flash.exitCode(), 0);
+  checkEventOrder(flash.events());
+  QCOMPARE(flash.doneFor(first.port()).size() + flash.doneFor(second.port()).size(), 1);
+  QCOMPARE(flash.err(), QStringLiteral("1 written, 0 attempts failed\n"));
+  QCOMPARE(recordLines(record).size(), 1);
+  QCOMPARE(int(holdsTheFirmware(first.flash())) + int(holdsTheFirmware(second.flash())), 1);
+}
+
 void FactoryTest::stopSignalLeavesNoUploader_data() {
   QTest::addColumn<int>("number");
   QTest::addColumn<QString>("name");
@@ -647,43 +873,137 @@ void FactoryTest::stopSignalLeavesNoUploader() {
   QCOMPARE(flash.exitCode(), 1);
   QCOMPARE(processesRunning(bench.uploader()), QList<qint64>());
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
-  QVERIFY2(
-      flash.out().contains(device.port() + QStringLiteral(": not written (interrupted, after ")),
-      qPrintable(flash.out()));
-  QVERIFY2(flash.out().contains(QStringLiteral("Stopped by %1").arg(name)),
+  // The run ends: no retry is offered.
+  QVERIFY2(flash.out().contains(
+               QStringLiteral("%1: not written \u2014 Stopped by %2 before the write ended.\n")
+                   .arg(device.port(), name)),
            qPrintable(flash.out()));
   QVERIFY(flash.out().endsWith(QStringLiteral("\n0 written, 1 failed\n")));
   checkRecord(record, {{device.port(), "interrupted", ""}});
 }
 
-// A record file that is there already gets no second header, and a file that
-// holds something without one gets none; a port's name is quoted as CSV
-// needs it.
+// A record file that is there already gets no second header; a port's name
+// is quoted as CSV needs it. Each line says who wrote the device, where, with
+// which version of the tool and in which run.
 void FactoryTest::recordKeepsItsHeaderAndQuotes() {
   Bench bench;
   QVERIFY(bench.isValid());
   const QString record = bench.path(QStringLiteral("units.csv"));
-  // No such port: the uploader cannot open it, and says so with 1.
+  // Listed, but with no device behind it: the uploader cannot open it.
   const QString port = bench.path(QStringLiteral("no \"such\", port"));
-  for (int run = 0; run < 2; ++run) {
-    Flash flash(bench, {QStringLiteral("--port"), port, QStringLiteral("--record"), record});
+  QVERIFY(listWithoutDevice(bench, port));
+  const QStringList runs[] = {
+      {QStringLiteral("--operator"), QStringLiteral("Aiko \"A\", desk 2"),
+       QStringLiteral("--station"), QStringLiteral("bench-7")},
+      {},
+  };
+  for (const QStringList& facts : runs) {
+    Flash flash(
+        bench,
+        QStringList{QStringLiteral("--port"), port, QStringLiteral("--record"), record} + facts);
     QCOMPARE(flash.exitCode(), 1);
   }
   checkRecord(record, {{port, "exitedWithError", "1"}, {port, "exitedWithError", "1"}});
   QVERIFY(readFile(record).contains(
       "\"" + bench.path(QStringLiteral("no \"\"such\"\", port")).toUtf8() + "\""));
+  const QList<QStringList> lines = recordLines(record);
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0][kOperator], QStringLiteral("Aiko \"A\", desk 2"));
+  QCOMPARE(lines[0][kStation], QStringLiteral("bench-7"));
+  // By default nobody, on this host.
+  QCOMPARE(lines[1][kOperator], QString());
+  QCOMPARE(lines[1][kStation], QSysInfo::machineHostName());
+  QVERIFY(lines[0][kRunId] != lines[1][kRunId]);
+}
 
-  const QString foreign = bench.path(QStringLiteral("foreign.csv"));
-  QFile file(foreign);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("kept\r\n");
-  file.close();
-  Flash flash(bench, {QStringLiteral("--port"), port, QStringLiteral("--record"), foreign});
+void FactoryTest::recordWithOtherColumnsIsRefused_data() {
+  QTest::addColumn<QByteArray>("contents");
+  QTest::newRow("the columns of version 1.0.0") << QByteArray(
+      "time,port,outcome,return_code,seconds,firmware_version,firmware_sha256\r\n"
+      "2026-01-05T09:30:00+09:00,/dev/ttyACM0,succeeded,0,4.3,1.1.00,00ff\r\n");
+  QTest::newRow("no header") << QByteArray("kept\r\n");
+  QTest::newRow("today's columns in another order")
+      << kRecordHeader.section(u',', 1).toUtf8() + ",time\r\n";
+}
+
+// A record that begins with another header would mix two sets of columns:
+// the run stops with 3 before any write, and the file stays as it was.
+void FactoryTest::recordWithOtherColumnsIsRefused() {
+  QFETCH(QByteArray, contents);
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device device(bench, QStringLiteral("device"), {QStringLiteral("--plugged")});
+  QVERIFY(device.ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  QVERIFY(writeFile(record, contents));
+  Flash flash(bench, {QStringLiteral("--port"), device.port(), QStringLiteral("--record"), record});
+  QCOMPARE(flash.exitCode(), 3);
+  QVERIFY2(flash.err().startsWith(QStringLiteral("nemora01-flash: ")) &&
+               flash.err().contains(record) && flash.err().contains(QStringLiteral("columns")),
+           qPrintable(flash.err()));
+  QCOMPARE(flash.out(), QString());
+  QCOMPARE(readFile(record), contents);
+  QVERIFY(!holdsTheFirmware(device.flash()));
+}
+
+void FactoryTest::theReasonIsTheUploadersOwnLine_data() {
+  QTest::addColumn<QStringList>("misbehaviour");  // of the simulator; "absent": no device
+  QTest::addColumn<QString>("outcome");
+  QTest::addColumn<QString>("reason");  // "PORT" stands for the port
+
+  QTest::newRow("no device behind the port")
+      << QStringList{"absent"} << "exitedWithError"
+      << "The uploader exited with an error. avrdude ser_open() OS error: cannot open port PORT: "
+         "No such file or directory";
+  QTest::newRow("a wrong sync byte")
+      << QStringList{"--wrong-sync"} << "exitedWithError"
+      << "The uploader exited with an error. avrdude stk500_getparm() error: protocol expects "
+         "sync byte 0x14 but got 0x6d";
+  QTest::newRow("a wrong sync byte at the end")
+      << QStringList{"--wrong-sync-on-leave"} << "oldUploader"
+      << "The uploader is too old for the device's bootloader. avrdude stk500_disable() error: "
+         "protocol expects sync byte 0x14 but got 0x6d";
+  QTest::newRow("failing page writes")
+      << QStringList{"--fail-after", "3"} << "errorInLog"
+      << "An error occurred while writing. avrdude stk500_paged_write() error: protocol expects "
+         "OK byte 0x10 but got 0x11";
+  // The uploader keeps trying to get in sync until the start times out.
+  QTest::newRow("a silent device")
+      << QStringList{"--silent"} << "notResponding"
+      << "The device does not respond. The uploader had not begun writing in time and was "
+         "stopped. avrdude stk500_recv() error: programmer is not responding";
+}
+
+// A failed write tells why with the first of the uploader's error lines, the
+// cause that the lines after it follow from; the event and the record say
+// the same.
+void FactoryTest::theReasonIsTheUploadersOwnLine() {
+  QFETCH(QStringList, misbehaviour);
+  QFETCH(QString, outcome);
+  QFETCH(QString, reason);
+  Bench bench;
+  QVERIFY(bench.isValid());
+  std::optional<Device> device;
+  QString port = bench.path(QStringLiteral("device"));
+  if (misbehaviour == QStringList{QStringLiteral("absent")}) {
+    QVERIFY(listWithoutDevice(bench, port));
+  } else {
+    device.emplace(bench, QStringLiteral("device"),
+                   QStringList{QStringLiteral("--plugged")} + misbehaviour);
+    QVERIFY(device->ready());
+  }
+  reason.replace(QStringLiteral("PORT"), port);
+  const QString record = bench.path(QStringLiteral("units.csv"));
+  Flash flash(bench, {QStringLiteral("--port"), port, QStringLiteral("--json"),
+                      QStringLiteral("--record"), record});
   QCOMPARE(flash.exitCode(), 1);
-  const QList<QByteArray> lines = readFile(foreign).split('\n');
-  QCOMPARE(lines.size(), 3);
-  QCOMPARE(lines[0], QByteArray("kept\r"));
-  QVERIFY(lines[1].contains(",exitedWithError,1,"));
+  const QList<QJsonObject> done = flash.doneFor(port);
+  QCOMPARE(done.size(), 1);
+  QCOMPARE(done[0][QStringLiteral("outcome")].toString(), outcome);
+  QCOMPARE(done[0][QStringLiteral("reason")].toString(), reason);
+  const QList<QStringList> lines = recordLines(record);
+  QCOMPARE(lines.size(), 1);
+  QCOMPARE(lines[0][kReason], reason);
 }
 
 void FactoryTest::nothingCouldBePrepared_data() {
@@ -756,7 +1076,7 @@ void FactoryTest::aSecondRunIsTurnedAway() {
   QVERIFY(!plainFilesIn(bench.working()).isEmpty());
   first.signal(SIGTERM);
   QCOMPARE(first.exitCode(), 0);
-  QCOMPARE(first.out(), QStringLiteral("0 written, 0 failed\n"));
+  QCOMPARE(first.out(), QStringLiteral("0 written, 0 attempts failed\n"));
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
 }
 
