@@ -57,7 +57,9 @@ PreparedRun prepareRun(const QString& assetsPath, StopSignals& stops) {
   PreparedRun run;
   const QString temp = failingWith(QStringLiteral("No temporary directory"),
                                    [&] { return await(tessel::temporaryDirectory(), stops); });
-  run.layout = makeUploaderLayout(temp, kFlashFolderName);
+  // The delivered folder's uploader is the next one tried when security
+  // software refuses the staged copy, as in the wizard.
+  run.layout = makeUploaderLayout(temp, kFlashFolderName, assetsPath);
 
   // Two runs would stage over each other's files while uploaders read them.
   run.lock = std::make_unique<RunLock>(run.layout);
