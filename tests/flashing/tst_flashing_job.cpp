@@ -126,9 +126,7 @@ void FlashingJobTest::initTestCase() {
   originalPath_ = qgetenv("PATH");
 }
 
-void FlashingJobTest::cleanup() {
-  qputenv("PATH", originalPath_);
-}
+void FlashingJobTest::cleanup() { qputenv("PATH", originalPath_); }
 
 void FlashingJobTest::changeAfterStaging(const QTemporaryDir& temp, Staging staging,
                                          const QString& uploaderDir) {
@@ -290,8 +288,8 @@ void FlashingJobTest::job_data() {
   const QString jobFailureMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
   QTest::newRow("missing configuration payload")
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
-      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
+      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   // The user learns which folder stands in the way, and why.
   QTest::newRow("refused working folder is named")
       << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
@@ -304,28 +302,31 @@ void FlashingJobTest::job_data() {
       << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
-      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << false << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
+      << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
                      jobFailed};
 
   QTest::newRow("an avrdude.exe that staging never wrote is never started")
       << success << true << Staging::PlantedWindowsName << 0 << kUnchecked << QString() << avrdude
-      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << false << debugOf({kUploading, kUploadDone});
+      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone});
   QTest::newRow("an uploader on PATH is never started")
       << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
-      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << false << debugOf({kUploading, kUploadDone});
+      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone});
   QTest::newRow("fallback start writes without the error header")
       << (writing + marks(3) + success) << true << Staging::StagedUploader << 0 << kUnchecked
       << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0)
-      << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << false << debugOf({kUploading, kUploadDone});
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone});
   // Only what this pass's staging wrote is ever started; nothing else runs,
   // and nothing blocks the job.
+  // The log says that the staged uploader was not started, and why.
+  const QString notStartedLog = QStringLiteral(
+      "書き込みツール（<temp>/Nemora01FirmwareUpdater/avrdude/avrdude）を起動できませんでした: ");
   const auto notStartedRow = [&](const char* name, Staging staging) {
     QTest::newRow(name) << success << true << staging << 0 << kUnchecked << QString() << QString()
-                        << QString() << QString() << kErrorHeader
+                        << notStartedLog << QString() << kErrorHeader
                         << QStringLiteral("戻るボタンを押下しはじめからやり直してください。")
                         << false << true << false << debugOf({kUploading, kNotStarting});
   };
@@ -430,7 +431,16 @@ void FlashingJobTest::job() {
   const QStringList debugLines = capture.finish().debugLines();
 
   const WizardState& state = wizard.state();
-  QCOMPARE(state.uploadLog, log);
+  if (log.contains(QStringLiteral("<temp>"))) {
+    // A start that was refused: one line that names the file, then the
+    // refusal's own words, which differ from row to row.
+    const QString refused = QString(log).replace(QStringLiteral("<temp>"), temp.path());
+    QVERIFY2(state.uploadLog.startsWith(refused) && state.uploadLog.count(u'\n') == 1 &&
+                 state.uploadLog.endsWith(u'\n') && state.uploadLog.size() > refused.size() + 1,
+             qPrintable(state.uploadLog));
+  } else {
+    QCOMPARE(state.uploadLog, log);
+  }
   QCOMPARE(state.uploadReturnCode ? QString::number(*state.uploadReturnCode) : QString(),
            returnCode);
   QCOMPARE(state.writeHeaderText, header);
@@ -573,8 +583,8 @@ void FlashingJobTest::readErrorStopsTheUploader() {
   QCOMPARE(state.writeHeaderText, kErrorHeader);
   QVERIFY(state.backEnabled);
   QVERIFY(!state.nextEnabled);
-  QVERIFY(capture.finish().text().contains(
-      QStringLiteral("Unhandled error in the flashing job: The uploader's output could not be read")));
+  QVERIFY(capture.finish().text().contains(QStringLiteral(
+      "Unhandled error in the flashing job: The uploader's output could not be read")));
   QCOMPARE(decryptedFilesIn(uploaderDirIn(temp)), QStringList());
 }
 
@@ -777,14 +787,18 @@ void FlashingJobTest::stoppedUploader_data() {
   const QString portGone =
       QStringLiteral("\nNemora01のポート（/dev/ttyNEMORA0）が見つからなくなったため") +
       QStringLiteral("書き込みツールを停止しました。");
+  // Gone means missing from two listings in a row.
   QTest::newRow("the port goes during the write")
-      << endless << 0 << QStringLiteral("Writing | #") << QList<QStringList>{{}}
+      << endless << 0 << QStringLiteral("Writing | #") << QList<QStringList>{{}, {}}
       << QStringLiteral("Writing | #") + portGone << QString() << kFailed << lost << false << 0;
-  QTest::newRow("listings that fail are no lost port, one without the port is")
+  QTest::newRow("listings that fail are no lost port, two in a row without the port are")
       << endless << 0 << QStringLiteral("Writing | #")
       << QList<QStringList>{kFailingListing,
                             kFailingListing,
                             {kPort},
+                            {QStringLiteral("/dev/ttyS0")},
+                            {kPort},
+                            {QStringLiteral("/dev/ttyS0")},
                             {QStringLiteral("/dev/ttyS0")}}
       << QStringLiteral("Writing | #") + portGone << QString() << kFailed << lost << false << 2;
   QTest::newRow("no Writing within the start timeout")

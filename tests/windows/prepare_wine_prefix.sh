@@ -36,4 +36,13 @@ wine regedit /S "$reg" </dev/null >>"$prefix/wineboot.log" 2>&1
 
 # A scale left behind by an interrupted run would move every window.
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+# So would what an interrupted run planted: USB devices (a fresh prefix has
+# none), the device's port, Controlled Folder Access, and a Documents folder
+# made to refuse new files.
+wine reg delete 'HKLM\SYSTEM\CurrentControlSet\Enum\USB' /f </dev/null >/dev/null 2>&1 || true
+wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Serial4' /f </dev/null >/dev/null 2>&1 || true
+wine reg delete 'HKLM\SOFTWARE\Microsoft\Windows Defender' /f /reg:64 </dev/null >/dev/null 2>&1 || true
+for documents in "$prefix"/drive_c/users/*/Documents; do
+  [ -d "$documents" ] && chattr -i "$documents" 2>/dev/null || true
+done
 echo "Wine prefix ready: $prefix"

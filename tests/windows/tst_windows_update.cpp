@@ -1048,7 +1048,7 @@ void TestWindowsUpdate::checkDeskLog(bool stagedUploaderRemoved, bool saveBlocke
   QTest::qWait(1000);
   grabScreen().save(shots_ + "/save-failed.png");
   const QString line =
-      output_.mid(output_.indexOf("The log could not be saved to ")).section(u'\n', 0, 0);
+      output_.mid(output_.indexOf("The log could not be saved to ")).section(u'\n', 0, 0).trimmed();
   QVERIFY2(line.endsWith(u' ' + reason), qPrintable(line));
   QVERIFY(QDir(documents).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
   // OK closes the message.
