@@ -39,6 +39,9 @@ void applyOutcome(UploadOutcome outcome, WizardState& state) {
       // The user must neither be shown success nor be left without a way on.
       fail(texts::kErrorInLogMessage);
       break;
+    case UploadOutcome::VerifyMismatch:
+      fail(texts::kVerifyMismatchMessage);
+      break;
     case UploadOutcome::Succeeded:
       state.nextEnabled = true;
       break;
@@ -171,6 +174,7 @@ void WizardController::nextAction() {
         s.portAccessDenied = false;
         s.portBusy = false;
         s.uploadHadNoPort = false;
+        s.verification.reset();
         s.silentSeconds.reset();
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
@@ -256,11 +260,25 @@ void WizardController::uploadProgressed(UploadProgress progress) {
       });
       break;
     case UploadProgress::Mark:
+    case UploadProgress::VerifyMark: {
       dots_ += u'.';
       if (dots_.size() > 5) dots_ = QStringLiteral(".");
+      const QString& words =
+          progress == UploadProgress::Mark ? texts::kWritingMarks : texts::kVerifyingMarks;
+      setState([this, progress, &words](WizardState& s) {
+        s.progressRatio = progressedRatio(s.progressRatio, progress);
+        s.writeMessage = words + dots_;
+      });
+      break;
+    }
+    case UploadProgress::Verifying:
+      // The write's run has ended with 0, and its log is closed as every
+      // run's is; the read-back's follows.
+      dots_ = QStringLiteral(".");
       setState([this](WizardState& s) {
-        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Mark);
-        s.writeMessage = texts::kWritingMarks + dots_;
+        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Verifying);
+        s.uploadLog += texts::kReturnCodeLine + QString::number(0);
+        s.writeMessage = texts::kVerifyingMarks + dots_;
       });
       break;
   }
@@ -282,13 +300,15 @@ void WizardController::uploadFinished(const UploadResult& result) {
       setState([](WizardState& s) {
         s.uploadLog = texts::kNoPortLog;
         s.uploadHadNoPort = true;
+        s.verification = Verification::NotRun;
         s.backEnabled = true;
       });
       break;
     case UploadOutcome::NotStarted:
-      setState([](WizardState& s) {
+      setState([&result](WizardState& s) {
         s.writeHeaderText = texts::kErrorHeader;
         s.writeMessage = texts::kNoUploaderMessage;
+        s.verification = result.verification;
         s.backEnabled = true;
       });
       break;
@@ -308,6 +328,7 @@ void WizardController::uploadFinished(const UploadResult& result) {
               : QString();
       setState([&result, accessDenied, busy, &group, &stopLine](WizardState& s) {
         s.uploadReturnCode = result.exitCode;
+        s.verification = result.verification;
         s.portAccessDenied = accessDenied;
         s.missingSerialPortGroup = group;
         s.portBusy = busy;
@@ -336,6 +357,7 @@ void WizardController::uploadFailed(std::exception_ptr error) {
   setState([&message](WizardState& s) {
     s.writeHeaderText = texts::kErrorHeader;
     s.writeMessage = message;
+    s.verification = Verification::NotRun;
     s.backEnabled = true;
   });
   endUpload();

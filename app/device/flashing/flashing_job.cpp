@@ -87,7 +87,8 @@ void FlashingJob::decrypted(const QString& firmwarePath) {
   }
   // The uploader runs in the folder of the decrypted firmware and is given
   // its name alone.
-  arguments_ = uploaderArguments(*devicePort_, QFileInfo(firmwarePath).fileName());
+  hexFileName_ = QFileInfo(firmwarePath).fileName();
+  arguments_ = uploaderArguments(*devicePort_, hexFileName_);
   startUploader();
 }
 
@@ -167,12 +168,19 @@ void FlashingJob::readChunk() {
   silenceBegins();
   const QString text = decoder_.decode(chunk);
   scanner_.feed(text);
-  const bool writing = text.contains(QStringLiteral("Writing"));
-  if (writing) startTimeout_.stop();
+  // The read-back's progress bar is headed "Reading", as the write's is
+  // "Writing".
+  const bool begun = text.contains(run_ == Run::Write ? u"Writing" : u"Reading");
+  if (begun) startTimeout_.stop();
   emit logAppended(text);
   // Each check sees this chunk alone: many "#" in one chunk count once.
-  if (writing) emit progressed(UploadProgress::Writing);
-  if (text.contains(u'#')) emit progressed(UploadProgress::Mark);
+  const bool marks = text.contains(u'#');
+  if (run_ == Run::Verify) {
+    if (marks) emit progressed(UploadProgress::VerifyMark);
+    return;
+  }
+  if (begun) emit progressed(UploadProgress::Writing);
+  if (marks) emit progressed(UploadProgress::Mark);
 }
 
 void FlashingJob::silenceBegins() {
@@ -255,8 +263,26 @@ void FlashingJob::uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus
   // A stopped or crashed uploader has no exit code of its own, and must never
   // read as a success.
   const int code = (timedOut_ || exitStatus == QProcess::CrashExit) ? -1 : exitCode;
-  finish({scanner_.outcome(code), code,
-          timedOut_ ? std::optional(UploaderStop::Silent) : std::nullopt});
+  const UploadOutcome outcome = scanner_.outcome(code);
+  if (run_ == Run::Write && verify_ && outcome == UploadOutcome::Succeeded) {
+    beginVerification();
+    return;
+  }
+  finish({outcome, code, timedOut_ ? std::optional(UploaderStop::Silent) : std::nullopt});
+}
+
+void FlashingJob::beginVerification() {
+  run_ = Run::Verify;
+  scanner_ = UploadLogScanner();
+  arguments_ = verifyArguments(*devicePort_, hexFileName_);
+  // The same programs in the same order, under the same rules.
+  nextProgram_ = 0;
+  // The write's uploader is still inside its own finished signal: it goes
+  // once that has returned.
+  process_->disconnect(this);
+  process_.release()->deleteLater();
+  emit progressed(UploadProgress::Verifying);
+  startUploader();
 }
 
 void FlashingJob::stopTimers() {
@@ -279,6 +305,19 @@ void FlashingJob::finish(UploadResult result) {
   if (stage_ == Stage::Ended) return;
   stage_ = Stage::Ended;
   stopTimers();
+  if (run_ == Run::Verify) {
+    switch (result.outcome) {
+      case UploadOutcome::Succeeded:
+        result.verification = Verification::Passed;
+        break;
+      case UploadOutcome::VerifyMismatch:
+        result.verification = Verification::Mismatch;
+        break;
+      default:
+        result.verification = Verification::Failed;
+        break;
+    }
+  }
   // Every way here comes after the uploader has exited, or when none ran.
   payloads_->release();
   emit finished(result);
