@@ -28,11 +28,11 @@ enum class UploadOutcome {
 
 // Why the job stopped the uploader before it ended by itself.
 enum class UploaderStop {
-  Silent,             // it printed nothing for the watchdog's interval
+  Silent,  // it printed nothing for the watchdog's interval
   // it had not begun writing (or reading, in the read-back) within the
   // start timeout
   NeverBeganWriting,
-  PortGone,           // the device's port was no longer listed
+  PortGone,  // the device's port was no longer listed
 };
 
 struct UploadResult {

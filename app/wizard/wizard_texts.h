@@ -156,7 +156,8 @@ inline const QString kMismatchOutcome =
     QStringLiteral("verification failed: the flash differs from the firmware");
 inline const QString kVerifyFailedOutcome =
     QStringLiteral("verification failed: the flash could not be read back");
-inline const QString kNotVerifiedOutcome = QStringLiteral("not verified: the write did not succeed");
+inline const QString kNotVerifiedOutcome =
+    QStringLiteral("not verified: the write did not succeed");
 
 // The unsupported-version dialog.
 inline const QString kUnsupportedVersionTitle =

@@ -729,17 +729,15 @@ class WizardControllerTest : public QObject {
         << "Outcome: ファームウェアの書き込みに失敗しました / "
            "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。 / "
            "verification failed: the flash could not be read back"
-        << "Return code: 0"
-        << written + "avrdude: programmer is not responding\n\nReturn Code:0";
+        << "Return code: 0" << written + "avrdude: programmer is not responding\n\nReturn Code:0";
     QTest::newRow("during the read-back")
         << port << done << 0 << QStringLiteral("Reading | ")
         << std::optional<nemora::UploadResult>() << "Port: /dev/ttyUSB0"
-        << "Outcome: 書き込み中 / 書き込んだ内容を確認しています." << "Return code: (none)"
-        << written + "Reading | ";
+        << "Outcome: 書き込み中 / 書き込んだ内容を確認しています."
+        << "Return code: (none)" << written + "Reading | ";
     QTest::newRow("a write that failed part-way, exit code 0")
         << port << partial << 0 << QString()
-        << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0})
-        << "Port: /dev/ttyUSB0"
+        << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0}) << "Port: /dev/ttyUSB0"
         << "Outcome: ファームウェアの書き込みに失敗しました / "
            "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。" +
                notVerified

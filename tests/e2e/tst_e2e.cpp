@@ -263,9 +263,11 @@ class EndToEndTest : public QObject {
     const QStringList success = {QStringLiteral("書き込み完了"),
                                  QStringLiteral("ファームウェアの書き込みが正しく終了しました。")};
     // The write's log, closed by its return code, then the read-back's.
-    const QStringList successLog = {QStringLiteral("avrdude: Version"), QStringLiteral("Writing"),
+    const QStringList successLog = {QStringLiteral("avrdude: Version"),
+                                    QStringLiteral("Writing"),
                                     QStringLiteral("30000 bytes of flash written"),
-                                    QStringLiteral("\nReturn Code:0\n"), QStringLiteral("Reading"),
+                                    QStringLiteral("\nReturn Code:0\n"),
+                                    QStringLiteral("Reading"),
                                     QStringLiteral("30000 bytes of flash verified")};
     const QString codeZero = QStringLiteral("\nReturn Code:0");
     QTest::newRow("success") << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
@@ -306,10 +308,12 @@ class EndToEndTest : public QObject {
         << QStringList{QStringLiteral("--flip-bit"), QStringLiteral("3")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure,
-                       QStringLiteral("書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめか"
-                                      "らやり直してください。"),
-                       QStringLiteral("Nemora01からUSBケーブルを抜いてから「戻る」を押してください。"
-                                      "ケーブルは「接続」の画面で差し直します。")}
+                       QStringLiteral(
+                           "書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめか"
+                           "らやり直してください。"),
+                       QStringLiteral(
+                           "Nemora01からUSBケーブルを抜いてから「戻る」を押してください。"
+                           "ケーブルは「接続」の画面で差し直します。")}
         << QStringList{QStringLiteral("30000 bytes of flash written"),
                        QStringLiteral("\nReturn Code:0\n"),
                        QStringLiteral("at addr 0x0380 (error)"),
@@ -462,7 +466,8 @@ class EndToEndTest : public QObject {
     QVERIFY2(!output.contains(QStringLiteral("step4 text: Nemora01の応答を待っています")),
              qPrintable(output));
     QCOMPARE(!counts.isEmpty(), waits);
-    QCOMPARE(output.contains(QStringLiteral("walkthrough: verifying line: 書き込んだ内容を確認しています")),
+    QCOMPARE(output.contains(
+                 QStringLiteral("walkthrough: verifying line: 書き込んだ内容を確認しています")),
              readsBack);
     for (const int seconds : counts) QVERIFY2(seconds >= 5, qPrintable(output));
     if (waits) {

@@ -237,12 +237,13 @@ void FlashingJobTest::job_data() {
                             .remove(QStringLiteral("chunk "))
                             .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QTest::newRow(name) << (chunks + QStringList{QStringLiteral("exit %1").arg(code)}) << true
-                        << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
+                        << Staging::StagedUploader << 0 << kUnchecked << QString()
+                        << avrdude
                         // A write that succeeds is read back; this one's stand-in
                         // says nothing then.
                         << log + returnLine(code) + (next ? returnLine(0) : QString())
-                        << QString::number(code) << header << message
-                        << next << back << failureView << debug << next;
+                        << QString::number(code) << header << message << next << back << failureView
+                        << debug << next;
   };
   const QStringList clean = {QStringLiteral("chunk avrdude: 1024 bytes of flash written\\n")};
   const QString notResponding = QStringLiteral("chunk avrdude: programmer is not responding\\n");
@@ -290,15 +291,13 @@ void FlashingJobTest::job_data() {
                                << QString() << QString()
                                << QStringLiteral("未実行: ポート指定がNullのため") << QString()
                                << kWriting << QString() << false << true << true
-                               << debugOf({kUploading})
-      << false;
+                               << debugOf({kUploading}) << false;
   const QString jobFailed = QStringLiteral("Unhandled error in the flashing job: ");
   const QString jobFailureMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
   QTest::newRow("missing configuration payload")
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
-      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed}
-      << false;
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
+      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed} << false;
   // The user learns which folder stands in the way, and why.
   QTest::newRow("refused working folder is named")
       << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
@@ -308,31 +307,27 @@ void FlashingJobTest::job_data() {
                  "\n作業フォルダ「<temp>/Nemora01FirmwareUpdater」を使用できません（"
                  "他のユーザーも書き込めます）。このフォルダを削除してからやり直してく"
                  "ださい。")
-      << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed}
-      << false;
+      << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed} << false;
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
-      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true
-      << false << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
+      << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
+      << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
                      jobFailed}
       << false;
 
   QTest::newRow("an avrdude.exe that staging never wrote is never started")
       << success << true << Staging::PlantedWindowsName << 0 << kUnchecked << QString() << avrdude
       << returnLine(0) + returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true
-      << false << false << debugOf({kUploading, kUploadDone})
-      << true;
+      << false << false << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("an uploader on PATH is never started")
       << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
       << returnLine(0) + returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true
-      << false << false << debugOf({kUploading, kUploadDone})
-      << true;
+      << false << false << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("fallback start writes without the error header")
       << (writing + marks(3) + success) << true << Staging::StagedUploader << 0 << kUnchecked
       << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0) + returnLine(0)
-      << QStringLiteral("0") << kDone << kDoneMessage << true << false
-      << false << debugOf({kUploading, kUploadDone})
-      << true;
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone}) << true;
   // Only what this pass's staging wrote is ever started; nothing else runs,
   // and nothing blocks the job.
   const auto notStartedRow = [&](const char* name, Staging staging) {
@@ -353,14 +348,14 @@ void FlashingJobTest::job_data() {
                      QStringLiteral("chunk \\x82\\n"), QStringLiteral("chunk bad \\x80 byte\\n"),
                      QStringLiteral("exit 0")}
       << true << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
-      << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) + returnLine(0) << QStringLiteral("0")
-      << kDone << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone})
-      << true;
+      << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) + returnLine(0)
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("unfinished character at the end of the stream")
       << QStringList{QStringLiteral("chunk end \\xe3"), QStringLiteral("exit 0")} << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
-      << QStringLiteral("end \uFFFD") + returnLine(0) + returnLine(0) << QStringLiteral("0") << kDone
-      << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone})
+      << QStringLiteral("end \uFFFD") + returnLine(0) + returnLine(0) << QStringLiteral("0")
+      << kDone << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone})
       << true;
 
   QTest::newRow("silent uploader is stopped by the watchdog")
@@ -374,8 +369,7 @@ void FlashingJobTest::job_data() {
       << (writing + marks(50) + QStringList{QStringLiteral("crash")}) << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
       << QStringLiteral("Writing | ") + QString(50, u'#') + returnLine(-1) << QStringLiteral("-1")
-      << kDone << kDoneMessage << false << true << true << failedDebug
-      << false;
+      << kDone << kDoneMessage << false << true << true << failedDebug << false;
 
   // A write that succeeds is read back: the read-back's log follows the
   // write's, each closed by its own return code, and only a read-back that
@@ -598,9 +592,9 @@ void FlashingJobTest::lentPayloadsServeManyWritesAndStay() {
              verifies ? nemora::Verification::Passed : nemora::Verification::NotRun);
     QCOMPARE(QFileInfo::exists(record + QStringLiteral(".verify")), verifies);
     if (verifies) {
-      QCOMPARE(readByStandIn(record + QStringLiteral(".verify"),
-                             QStringLiteral("Nemora01_V1100.hex")),
-               kPlainFirmware);
+      QCOMPARE(
+          readByStandIn(record + QStringLiteral(".verify"), QStringLiteral("Nemora01_V1100.hex")),
+          kPlainFirmware);
     }
     QCOMPARE(lines.filter(QStringLiteral("Decrypt file ")), QStringList());
     QCOMPARE(readByStandIn(record, QStringLiteral("avrdude.conf")), kPlainConfig);
@@ -911,16 +905,16 @@ void FlashingJobTest::stoppedUploader_data() {
   QTest::newRow("no Reading within the start timeout of the read-back")
       << QByteArray("chunk Writing | #\nexit 0\nverify\nchunk avrdude: Version 7.1\\n\nhang\n")
       << 2000 << written + QStringLiteral("avrdude: Version 7.1\n") << QList<QStringList>()
-      << written +
-             QStringLiteral(
-                 "avrdude: Version 7.1\n"
-                 "\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
+      << written + QStringLiteral(
+                       "avrdude: Version 7.1\n"
+                       "\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
       << QString() << kFailed
       << QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。")
       << false << 0;
   QTest::newRow("Reading within the start timeout, then a slow read-back")
-      << QByteArray("chunk Writing | #\nexit 0\nverify\nchunk Reading | \nsleep 3000\nchunk "
-                    "#\nexit 0\n")
+      << QByteArray(
+             "chunk Writing | #\nexit 0\nverify\nchunk Reading | \nsleep 3000\nchunk "
+             "#\nexit 0\n")
       << 2000 << written + QStringLiteral("Reading | ") << QList<QStringList>()
       << written + QStringLiteral("Reading | #") + returnLine(0) << QStringLiteral("0") << kDone
       << kDoneMessage << true << 0;
