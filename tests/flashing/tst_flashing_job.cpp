@@ -412,6 +412,14 @@ void FlashingJobTest::job_data() {
               QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してくださ"
                              "い。"),
               false, false, failedDebug);
+  QTest::newRow("silent read-back is stopped by the watchdog")
+      << (goodWrite + QStringList{QStringLiteral("chunk Reading | #"), QStringLiteral("hang")})
+      << true << Staging::StagedUploader << 500 << kUnchecked << QString() << avrdude
+      << QStringLiteral("Writing | #") + returnLine(0) +
+             QStringLiteral("Reading | #\n書き込みツールが30秒間応答しなかったため停止しました。") +
+             returnLine(-1)
+      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << true << failedDebug
+      << true;
   // The ring moves on from where the write left it, and the message says
   // that the flash is being checked, with the dots counting anew.
   QTest::newRow("read-back moves the ring on and says so")
