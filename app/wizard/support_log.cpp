@@ -11,12 +11,29 @@ namespace nemora {
 
 namespace {
 
-// The header and the message as one line; a message of two lines (a refused
-// working folder) stays readable on one.
+QString verificationWords(Verification verification) {
+  switch (verification) {
+    case Verification::Passed:
+      return texts::kVerifiedOutcome;
+    case Verification::Mismatch:
+      return texts::kMismatchOutcome;
+    case Verification::Failed:
+      return texts::kVerifyFailedOutcome;
+    case Verification::NotRun:
+      break;
+  }
+  return texts::kNotVerifiedOutcome;
+}
+
+// The header and the message as one line, then, once the write has ended,
+// what became of its read-back: the screen's words alone do not say whether
+// the flash was compared. A message of two lines (a refused working folder)
+// stays readable on one.
 QString outcomeLine(const WizardState& state) {
   const WriteStepTexts shown = writeStepTexts(state);
   QStringList parts{shown.header};
   if (!shown.message.isEmpty()) parts << shown.message;
+  if (state.verification) parts << verificationWords(*state.verification);
   return parts.join(QStringLiteral(" / ")).replace(u'\n', u' ');
 }
 

@@ -9,6 +9,8 @@
 #include <exception>
 #include <optional>
 
+#include "verification.h"
+
 namespace nemora {
 
 enum class UploadOutcome {
@@ -20,13 +22,18 @@ enum class UploadOutcome {
   NotResponding,    // "programmer is not responding"
   Succeeded,
   ErrorInLog,  // exit code 0, but the log reports an error
+  // The read-back after the write found other bytes in the device's flash
+  // than in the firmware file.
+  VerifyMismatch,
 };
 
 // Why the job stopped the uploader before it ended by itself.
 enum class UploaderStop {
-  Silent,             // it printed nothing for the watchdog's interval
-  NeverBeganWriting,  // it had not begun writing within the start timeout
-  PortGone,           // the device's port was no longer listed
+  Silent,  // it printed nothing for the watchdog's interval
+  // it had not begun writing (or reading, in the read-back) within the
+  // start timeout
+  NeverBeganWriting,
+  PortGone,  // the device's port was no longer listed
 };
 
 // Why a start of the uploader failed, as far as the system's error tells.
@@ -62,12 +69,19 @@ struct UploadResult {
   std::optional<UploaderStop> stoppedBecause;
   // Why each start that failed failed, in the order they were tried.
   QList<StartFailure> startFailures;
+  // Once the read-back has run, exitCode and stoppedBecause are its own: a
+  // read-back that fails is judged as a write is. Only a result whose
+  // verification passed is a success of a job that verifies.
+  Verification verification = Verification::NotRun;
 };
 
 // What one chunk of the uploader's output showed of the write's progress.
 enum class UploadProgress {
   Writing,  // the write has begun
   Mark,     // the uploader printed progress marks
+  // The write has succeeded with exit code 0, and the read-back begins.
+  Verifying,
+  VerifyMark,  // the read-back's uploader printed progress marks
 };
 
 class UploadJob : public QObject {
@@ -86,7 +100,8 @@ class UploadJob : public QObject {
   virtual void deviceGone() = 0;
 
  signals:
-  // A decoded chunk of the uploader's error stream, in arrival order.
+  // A decoded chunk of the uploader's error stream, in arrival order: the
+  // write's, then the read-back's, with the Verifying report between them.
   void logAppended(const QString& text);
   // Follows the logAppended of the chunk that showed it.
   void progressed(nemora::UploadProgress progress);

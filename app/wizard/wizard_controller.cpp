@@ -41,6 +41,9 @@ void applyOutcome(UploadOutcome outcome, WizardState& state) {
       // The user must neither be shown success nor be left without a way on.
       fail(texts::kErrorInLogMessage);
       break;
+    case UploadOutcome::VerifyMismatch:
+      fail(texts::kVerifyMismatchMessage);
+      break;
     case UploadOutcome::Succeeded:
       state.nextEnabled = true;
       break;
@@ -175,6 +178,7 @@ void WizardController::nextAction() {
         s.portSettingsRefused = false;
         s.uploaderBlocked = false;
         s.uploadHadNoPort = false;
+        s.verification.reset();
         s.silentSeconds.reset();
         s.writeHeaderText = texts::kWriting;
         s.nextEnabled = false;
@@ -295,11 +299,25 @@ void WizardController::uploadProgressed(UploadProgress progress) {
       });
       break;
     case UploadProgress::Mark:
+    case UploadProgress::VerifyMark: {
       dots_ += u'.';
       if (dots_.size() > 5) dots_ = QStringLiteral(".");
+      const QString& words =
+          progress == UploadProgress::Mark ? texts::kWritingMarks : texts::kVerifyingMarks;
+      setState([this, progress, &words](WizardState& s) {
+        s.progressRatio = progressedRatio(s.progressRatio, progress);
+        s.writeMessage = words + dots_;
+      });
+      break;
+    }
+    case UploadProgress::Verifying:
+      // The write's run has ended with 0, and its log is closed as every
+      // run's is; the read-back's follows.
+      dots_ = QStringLiteral(".");
       setState([this](WizardState& s) {
-        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Mark);
-        s.writeMessage = texts::kWritingMarks + dots_;
+        s.progressRatio = progressedRatio(s.progressRatio, UploadProgress::Verifying);
+        s.uploadLog += texts::kReturnCodeLine + QString::number(0);
+        s.writeMessage = texts::kVerifyingMarks + dots_;
       });
       break;
   }
@@ -321,16 +339,18 @@ void WizardController::uploadFinished(const UploadResult& result) {
       setState([](WizardState& s) {
         s.uploadLog = texts::kNoPortLog;
         s.uploadHadNoPort = true;
+        s.verification = Verification::NotRun;
         s.backEnabled = true;
       });
       break;
     case UploadOutcome::NotStarted: {
       const bool blocked = std::any_of(result.startFailures.cbegin(), result.startFailures.cend(),
                                        isSecurityRefusal);
-      setState([blocked](WizardState& s) {
+      setState([&result, blocked](WizardState& s) {
         s.writeHeaderText = texts::kErrorHeader;
         s.writeMessage = texts::kNoUploaderMessage;
         s.uploaderBlocked = blocked;
+        s.verification = result.verification;
         s.backEnabled = true;
       });
       break;
@@ -352,6 +372,7 @@ void WizardController::uploadFinished(const UploadResult& result) {
               : QString();
       setState([&result, accessDenied, busy, settingsRefused, &group, &stopLine](WizardState& s) {
         s.uploadReturnCode = result.exitCode;
+        s.verification = result.verification;
         s.portAccessDenied = accessDenied;
         s.missingSerialPortGroup = group;
         s.portBusy = busy;
@@ -381,6 +402,7 @@ void WizardController::uploadFailed(std::exception_ptr error) {
   setState([&message](WizardState& s) {
     s.writeHeaderText = texts::kErrorHeader;
     s.writeMessage = message;
+    s.verification = Verification::NotRun;
     s.backEnabled = true;
   });
   endUpload();

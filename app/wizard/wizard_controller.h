@@ -47,7 +47,8 @@ class WizardController : public QObject {
   // Whether the uploader has exited with a code other than 0.
   bool uploaderExitedWithError() const;
   // Whether the write step shows its fixed failure view: the uploader has
-  // exited with an error, or there was no port to write to.
+  // exited with an error other than a read-back's mismatch, or there was no
+  // port to write to.
   bool writeShowsFailureView() const;
   // Whether a write is under way: its job has not ended yet.
   bool isWriting() const { return job_ != nullptr; }

@@ -7,6 +7,7 @@
 
 #include "step.h"
 #include "usb_devices.h"
+#include "verification.h"
 
 namespace nemora {
 
@@ -45,6 +46,9 @@ struct WizardState {
   bool portSettingsRefused = false;
   // The last write ended before it began: there was no port to write to.
   bool uploadHadNoPort = false;
+  // Whether the last write's flash was read back and matched; none while it
+  // runs, and before the first.
+  std::optional<Verification> verification;
   // How many whole seconds the running uploader has printed nothing, once
   // that is long enough to tell the user; none while it prints, and when no
   // write runs.

@@ -113,6 +113,8 @@ inline const QString kDoneText = QStringLiteral(
 // The write step while the uploader runs and after it has ended.
 inline const QString kWriting = QStringLiteral("書き込み中");
 inline const QString kWritingMarks = QStringLiteral("ファームウェアを書き込んでいます");
+// While the flash is read back and compared with the firmware after the write.
+inline const QString kVerifyingMarks = QStringLiteral("書き込んだ内容を確認しています");
 // Under the header while the uploader has printed nothing for a while;
 // seconds counts the silence.
 inline QString waitingForDevice(int seconds) {
@@ -132,6 +134,9 @@ inline const QString kNotRespondingMessage =
 // tells.
 inline const QString kErrorInLogMessage = QStringLiteral(
     "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。");
+// The read-back found other bytes in the device than in the firmware.
+inline const QString kVerifyMismatchMessage = QStringLiteral(
+    "書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめからやり直してください。");
 inline const QString kErrorHeader = QStringLiteral("エラーが発生しました");
 // No uploader could be started.
 inline const QString kNoUploaderMessage =
@@ -178,6 +183,17 @@ inline QString uploaderStartFailedLog(const QString& program, const QString& rea
 inline QString uploaderStartedInsteadLog(const QString& program) {
   return QStringLiteral("書き込みツール（%1）で書き込みます。\n").arg(program);
 }
+
+// The log for support: how the read-back after the write ended, after the
+// write step's header and message on its Outcome line. In English, as the
+// rest of those lines, for whoever reads them at a support desk.
+inline const QString kVerifiedOutcome = QStringLiteral("verified: the flash matches the firmware");
+inline const QString kMismatchOutcome =
+    QStringLiteral("verification failed: the flash differs from the firmware");
+inline const QString kVerifyFailedOutcome =
+    QStringLiteral("verification failed: the flash could not be read back");
+inline const QString kNotVerifiedOutcome =
+    QStringLiteral("not verified: the write did not succeed");
 
 // The unsupported-version dialog.
 inline const QString kUnsupportedVersionTitle =

@@ -9,6 +9,12 @@ double progressedRatio(double ratio, UploadProgress progress) {
   switch (progress) {
     case UploadProgress::Writing:
       return 0.5;
+    case UploadProgress::Verifying:
+      return ratio;
+    case UploadProgress::VerifyMark:
+      // The write's marks usually fill the ring already; the read-back's
+      // close what they left open and never pass the end.
+      return ratio + std::max(0.0, 1.0 - ratio) * kVerifyMarkShare;
     case UploadProgress::Mark:
       break;
   }

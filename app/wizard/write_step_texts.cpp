@@ -5,7 +5,11 @@
 namespace nemora {
 
 bool writeShowsFailureView(const WizardState& state) {
-  return (state.uploadReturnCode && *state.uploadReturnCode != 0) || state.uploadHadNoPort;
+  // The uploader exits with 1 after a read-back that found other bytes; that
+  // failure has a message of its own, which the fixed view would hide.
+  const bool mismatch = state.verification == Verification::Mismatch;
+  return (state.uploadReturnCode && *state.uploadReturnCode != 0 && !mismatch) ||
+         state.uploadHadNoPort;
 }
 
 WriteStepTexts writeStepTexts(const WizardState& state) {

@@ -10,7 +10,8 @@
 namespace nemora {
 
 // Whether the write step shows its fixed failure view: the uploader has
-// exited with an error, or there was no port to write to.
+// exited with an error other than a read-back that found other bytes, or
+// there was no port to write to.
 bool writeShowsFailureView(const WizardState& state);
 
 struct WriteStepTexts {

@@ -850,6 +850,8 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<std::optional<QString>>("port");
     QTest::addColumn<QString>("uploaderLog");
     QTest::addColumn<int>("marks");
+    // The read-back's output after the write's; empty: no read-back began.
+    QTest::addColumn<QString>("readBackLog");
     // None: the write still runs.
     QTest::addColumn<std::optional<nemora::UploadResult>>("result");
     QTest::addColumn<QString>("portLine");
@@ -858,9 +860,18 @@ class WizardControllerTest : public QObject {
     QTest::addColumn<QString>("log");
 
     using nemora::UploadOutcome;
+    using nemora::Verification;
     const std::optional<QString> port = QStringLiteral("/dev/ttyUSB0");
     const QString done = QStringLiteral(
         "avrdude: 384 bytes of flash written\n\n"
+        "avrdude done.  Thank you.\n\n");
+    const QString verified = QStringLiteral(
+        "avrdude: 384 bytes of flash verified\n\n"
+        "avrdude done.  Thank you.\n\n");
+    const QString mismatch = QStringLiteral(
+        "avrdude avr_verify() warning: verification mismatch\n"
+        "        device 0x6e != input 0x6a at addr 0x0380 (error)\n"
+        "avrdude do_op() error: verification mismatch\n\n"
         "avrdude done.  Thank you.\n\n");
     // From a recorded log of a write that failed part-way (--fail-after 2):
     // avrdude thanks the user and exits with 0.
@@ -871,43 +882,75 @@ class WizardControllerTest : public QObject {
         done;
     const QString fixedFailure =
         QStringLiteral("書き込み失敗 / ファームウェアの書き込みに失敗しました。");
+    const QString notVerified = QStringLiteral(" / not verified: the write did not succeed");
+    const QString written = done + QStringLiteral("\nReturn Code:0");
 
-    QTest::newRow("success")
-        << port << done << 0 << std::optional(nemora::UploadResult{UploadOutcome::Succeeded, 0})
+    QTest::newRow("success, verified")
+        << port << done << 0 << verified
+        << std::optional(nemora::UploadResult{UploadOutcome::Succeeded, 0, std::nullopt,
+                                              Verification::Passed})
         << "Port: /dev/ttyUSB0"
-        << "Outcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。"
-        << "Return code: 0" << done + "\nReturn Code:0";
-    QTest::newRow("a write that failed part-way, exit code 0")
-        << port << partial << 0 << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0})
+        << "Outcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。 / verified: the "
+           "flash matches the firmware"
+        << "Return code: 0" << written + verified + "\nReturn Code:0";
+    // The read-back ends with 1, and the screen says why in the words of
+    // its own failure, not in those of the fixed view.
+    QTest::newRow("the read-back found other bytes")
+        << port << done << 0 << mismatch
+        << std::optional(nemora::UploadResult{UploadOutcome::VerifyMismatch, 1, std::nullopt,
+                                              Verification::Mismatch})
         << "Port: /dev/ttyUSB0"
         << "Outcome: ファームウェアの書き込みに失敗しました / "
-           "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。"
+           "書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめからやり直してください。 / "
+           "verification failed: the flash differs from the firmware"
+        << "Return code: 1" << written + mismatch + "\nReturn Code:1";
+    QTest::newRow("the read-back's device did not respond")
+        << port << done << 0 << QStringLiteral("avrdude: programmer is not responding\n")
+        << std::optional(nemora::UploadResult{UploadOutcome::NotResponding, 0, std::nullopt,
+                                              Verification::Failed})
+        << "Port: /dev/ttyUSB0"
+        << "Outcome: ファームウェアの書き込みに失敗しました / "
+           "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。 / "
+           "verification failed: the flash could not be read back"
+        << "Return code: 0" << written + "avrdude: programmer is not responding\n\nReturn Code:0";
+    QTest::newRow("during the read-back")
+        << port << done << 0 << QStringLiteral("Reading | ")
+        << std::optional<nemora::UploadResult>() << "Port: /dev/ttyUSB0"
+        << "Outcome: 書き込み中 / 書き込んだ内容を確認しています."
+        << "Return code: (none)" << written + "Reading | ";
+    QTest::newRow("a write that failed part-way, exit code 0")
+        << port << partial << 0 << QString()
+        << std::optional(nemora::UploadResult{UploadOutcome::ErrorInLog, 0}) << "Port: /dev/ttyUSB0"
+        << "Outcome: ファームウェアの書き込みに失敗しました / "
+           "書き込み中にエラーが発生しました。戻るボタンを押下しはじめからやり直してください。" +
+               notVerified
         << "Return code: 0" << partial + "\nReturn Code:0";
     QTest::newRow("a device that does not respond, exit code 0")
-        << port << QStringLiteral("avrdude: programmer is not responding\n") << 0
+        << port << QStringLiteral("avrdude: programmer is not responding\n") << 0 << QString()
         << std::optional(nemora::UploadResult{UploadOutcome::NotResponding, 0})
         << "Port: /dev/ttyUSB0"
         << "Outcome: ファームウェアの書き込みに失敗しました / "
-           "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。"
+           "デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。" +
+               notVerified
         << "Return code: 0"
         << "avrdude: programmer is not responding\n\nReturn Code:0";
     QTest::newRow("the fixed failure view, exit code 1")
-        << port << QStringLiteral("avrdude: stk500_getsync() not in sync\n") << 0
+        << port << QStringLiteral("avrdude: stk500_getsync() not in sync\n") << 0 << QString()
         << std::optional(nemora::UploadResult{UploadOutcome::ExitedWithError, 1})
         << "Port: /dev/ttyUSB0"
-        << "Outcome: " + fixedFailure << "Return code: 1"
+        << "Outcome: " + fixedFailure + notVerified << "Return code: 1"
         << "avrdude: stk500_getsync() not in sync\n\nReturn Code:1";
     QTest::newRow("during the write")
-        << port << QStringLiteral("Writing | ") << 2 << std::optional<nemora::UploadResult>()
-        << "Port: /dev/ttyUSB0"
+        << port << QStringLiteral("Writing | ") << 2 << QString()
+        << std::optional<nemora::UploadResult>() << "Port: /dev/ttyUSB0"
         << "Outcome: 書き込み中 / ファームウェアを書き込んでいます..."
         << "Return code: (none)"
         << "Writing | ";
-    QTest::newRow("no port") << std::optional<QString>() << QString() << 0
+    QTest::newRow("no port") << std::optional<QString>() << QString() << 0 << QString()
                              << std::optional(
                                     nemora::UploadResult{UploadOutcome::NoPort, std::nullopt})
                              << "Port: (none found)"
-                             << "Outcome: " + fixedFailure << "Return code: (none)"
+                             << "Outcome: " + fixedFailure + notVerified << "Return code: (none)"
                              << "未実行: ポート指定がNullのため";
   }
 
@@ -915,6 +958,7 @@ class WizardControllerTest : public QObject {
     QFETCH(std::optional<QString>, port);
     QFETCH(QString, uploaderLog);
     QFETCH(int, marks);
+    QFETCH(QString, readBackLog);
     QFETCH(std::optional<nemora::UploadResult>, result);
     QFETCH(QString, portLine);
     QFETCH(QString, outcomeLine);
@@ -934,7 +978,18 @@ class WizardControllerTest : public QObject {
     if (marks > 0) emit w.work->job->progressed(nemora::UploadProgress::Writing);
     for (int mark = 0; mark < marks; ++mark)
       emit w.work->job->progressed(nemora::UploadProgress::Mark);
+    if (!readBackLog.isEmpty()) {
+      emit w.work->job->progressed(nemora::UploadProgress::Verifying);
+      emit w.work->job->logAppended(readBackLog);
+    }
     if (result) emit w.work->job->finished(*result);
+    // What the screen shows of a mismatch is its own message, not the fixed
+    // failure view that an exit code of 1 otherwise brings.
+    if (result && result->outcome == nemora::UploadOutcome::VerifyMismatch) {
+      QVERIFY(!wizard.writeShowsFailureView());
+      QVERIFY(wizard.state().backEnabled);
+      QVERIFY(!wizard.state().nextEnabled);
+    }
 
     const QDateTime now(QDate(2026, 12, 17), QTime(9, 14, 3), Qt::OffsetFromUTC, 9 * 3600);
     const QString copied = nemora::supportLog(wizard.state(), now);

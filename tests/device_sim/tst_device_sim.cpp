@@ -128,6 +128,7 @@ class DeviceSimTest : public QObject {
   void uploaderOutcome_data();
   void uploaderOutcome();
   void vanishingDeviceLeavesUploaderHanging();
+  void flippedBitShowsOnlyInTheReadBack();
   void portTheUserMayNotOpen();
   void cableTogglesPortLine_data();
   void cableTogglesPortLine();
@@ -139,6 +140,9 @@ class DeviceSimTest : public QObject {
   std::unique_ptr<QProcess> startUploader(const QString& port, bool preloadShim,
                                           const QStringList& extraArguments = {},
                                           const QStringList& asUser = {});
+  // The same uploader, reading the flash back and comparing it with the
+  // firmware, as the updater does after a write.
+  std::unique_ptr<QProcess> startReadBack(const QString& port);
 
   QString avrdude_;
   std::unique_ptr<QTemporaryDir> dir_;
@@ -176,6 +180,18 @@ std::unique_ptr<QProcess> DeviceSimTest::startUploader(const QString& port, bool
   } else {
     uploader->start(asUser.first(), asUser.mid(1) + QStringList{avrdude_} + arguments);
   }
+  return uploader;
+}
+
+std::unique_ptr<QProcess> DeviceSimTest::startReadBack(const QString& port) {
+  auto uploader = std::make_unique<QProcess>();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LD_PRELOAD", NEMORA_MODEM_SHIM);
+  uploader->setProcessEnvironment(environment);
+  uploader->setWorkingDirectory(dir_->path());
+  uploader->setProcessChannelMode(QProcess::MergedChannels);
+  uploader->start(avrdude_, {"-Cavrdude.conf", "-v", "-patmega3208", "-carduino", "-P" + port,
+                             "-b115200", "-D", "-Uflash:v:firmware.hex:i"});
   return uploader;
 }
 
@@ -264,6 +280,36 @@ void DeviceSimTest::vanishingDeviceLeavesUploaderHanging() {
   simulator.terminate();
   QCOMPARE(simulator.exitCode(), 0);
   QCOMPARE(readFile(simulator.imagePath()), expectedImage(2));
+}
+
+// Line noise that changes one bit of a page on its way to the controller: the
+// bootloader writes what arrived and answers as ever, so the write succeeds
+// and only the read-back finds the wrong byte, where the flash holds it.
+void DeviceSimTest::flippedBitShowsOnlyInTheReadBack() {
+  Simulator simulator(*dir_, {"--flip-bit", "3"});
+  QVERIFY2(simulator.waitForReport("port /dev/pts/"), simulator.output().constData());
+  auto writer = startUploader(simulator.linkPath(), true);
+  QVERIFY(writer->waitForFinished(kUploaderTimeoutMs));
+  const QString written = QString::fromLocal8Bit(writer->readAll());
+  QCOMPARE(writer->exitCode(), 0);
+  QVERIFY2(written.contains("1000 bytes of flash written"), qPrintable(written.right(2000)));
+  QVERIFY2(!written.contains("error"), qPrintable(written.right(2000)));
+  QVERIFY2(simulator.waitForReports("uploader closed the port", 1), simulator.output().constData());
+
+  auto reader = startReadBack(simulator.linkPath());
+  QVERIFY(reader->waitForFinished(kUploaderTimeoutMs));
+  const QString read = QString::fromLocal8Bit(reader->readAll());
+  QCOMPARE(reader->exitCode(), 1);
+  const int at = kApplicationStart + 3 * kPageSize;
+  QVERIFY2(read.contains(QStringLiteral("at addr 0x%1 (error)").arg(at, 4, 16, QChar(u'0'))),
+           qPrintable(read.right(2000)));
+  QVERIFY2(read.contains("avrdude do_op() error: verification mismatch\n"),
+           qPrintable(read.right(2000)));
+
+  simulator.terminate();
+  QByteArray expected = expectedImage((kFirmwareSize + kPageSize - 1) / kPageSize);
+  expected[at] = char(expected[at] ^ 0x04);
+  QCOMPARE(readFile(simulator.imagePath()), expected);
 }
 
 // A port whose device node the user may not open, as a serial device is for

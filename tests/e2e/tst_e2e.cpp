@@ -256,16 +256,23 @@ class EndToEndTest : public QObject {
     QTest::addColumn<int>("withinMs");
     // The line that waits for the device was shown.
     QTest::addColumn<bool>("waits");
+    // The message of the read-back after the write was shown.
+    QTest::addColumn<bool>("readsBack");
 
     const QString failure = QStringLiteral("ファームウェアの書き込みに失敗しました");
     const QStringList success = {QStringLiteral("書き込み完了"),
                                  QStringLiteral("ファームウェアの書き込みが正しく終了しました。")};
-    const QStringList successLog = {QStringLiteral("avrdude: Version"), QStringLiteral("Writing"),
-                                    QStringLiteral("\nReturn Code:0")};
+    // The write's log, closed by its return code, then the read-back's.
+    const QStringList successLog = {QStringLiteral("avrdude: Version"),
+                                    QStringLiteral("Writing"),
+                                    QStringLiteral("30000 bytes of flash written"),
+                                    QStringLiteral("\nReturn Code:0\n"),
+                                    QStringLiteral("Reading"),
+                                    QStringLiteral("30000 bytes of flash verified")};
     const QString codeZero = QStringLiteral("\nReturn Code:0");
     QTest::newRow("success") << QStringList() << QStringList() << 0 << "Next enabled, Back disabled"
                              << success << successLog << QStringList() << codeZero << QString() << 0
-                             << false;
+                             << false << true;
     // The program carries its Japanese font: a system without any still
     // shows every character.
     QTest::newRow("success without an installed Japanese font")
@@ -274,11 +281,11 @@ class EndToEndTest : public QObject {
         << QStringList{QStringLiteral("\nReturn Code:0")}
         << QStringList{QStringLiteral("FONTCONFIG_FILE=") +
                        QStringLiteral(NEMORA_E2E_NO_JAPANESE_FONTS)}
-        << codeZero << QString() << 0 << false;
+        << codeZero << QString() << 0 << false << true;
     QTest::newRow("success with keys only")
         << QStringList() << QStringList{QStringLiteral("--keys")} << 0
         << "Next enabled, Back disabled" << success << successLog << QStringList() << codeZero
-        << QString() << 0 << false;
+        << QString() << 0 << false << true;
     QTest::newRow("old uploader protocol")
         << QStringList{QStringLiteral("--wrong-sync-on-leave")} << QStringList() << 1
         << "Next disabled, Back enabled"
@@ -286,14 +293,32 @@ class EndToEndTest : public QObject {
                                                "めからやり直してください。")}
         << QStringList{QStringLiteral("protocol expects sync byte 0x14 but got 0x6d"),
                        QStringLiteral("\nReturn Code:0")}
-        << QStringList() << codeZero << QString() << 0 << false;
+        << QStringList() << codeZero << QString() << 0 << false << false;
     QTest::newRow("write fails part-way")
         << QStringList{QStringLiteral("--fail-after"), QStringLiteral("2")} << QStringList() << 1
         << "Next disabled, Back enabled"
         << QStringList{failure, QStringLiteral("書き込み中にエラーが発生しました。戻るボタンを押下"
                                                "しはじめからやり直してください。")}
         << QStringList{QStringLiteral("***failed;"), QStringLiteral("\nReturn Code:0")}
-        << QStringList() << codeZero << QString() << 0 << false;
+        << QStringList() << codeZero << QString() << 0 << false << false;
+    // One bit of one page changed on its way into the device: the write
+    // succeeds as far as the uploader and the bootloader can tell, and the
+    // read-back finds the wrong byte. The user is never shown success.
+    QTest::newRow("flipped bit in one page")
+        << QStringList{QStringLiteral("--flip-bit"), QStringLiteral("3")} << QStringList() << 1
+        << "Next disabled, Back enabled"
+        << QStringList{failure,
+                       QStringLiteral(
+                           "書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめか"
+                           "らやり直してください。"),
+                       QStringLiteral(
+                           "Nemora01からUSBケーブルを抜いてから「戻る」を押してください。"
+                           "ケーブルは「接続」の画面で差し直します。")}
+        << QStringList{QStringLiteral("30000 bytes of flash written"),
+                       QStringLiteral("\nReturn Code:0\n"),
+                       QStringLiteral("at addr 0x0380 (error)"),
+                       QStringLiteral("avrdude do_op() error: verification mismatch")}
+        << QStringList() << QStringLiteral("\nReturn Code:1") << QString() << 0 << false << true;
     // A device that never answers: the uploader, which would try for most of
     // a minute, is stopped when it has not begun writing 20 s after its
     // start. Meanwhile the user sees the updater wait for the device
@@ -309,7 +334,7 @@ class EndToEndTest : public QObject {
                        QStringLiteral("programmer is not responding")}
         << QStringList()
         << QStringLiteral("\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
-        << QStringLiteral("start") << 25000 << true;
+        << QStringLiteral("start") << 25000 << true << false;
     // The uploader would spin on without a word; the port's going from the
     // list of ports ends the write. A stopped uploader has no return code.
     QTest::newRow("device vanishes")
@@ -320,7 +345,7 @@ class EndToEndTest : public QObject {
         << QStringList{QStringLiteral("Writing")} << QStringList()
         << QStringLiteral(
                "\nNemora01のポート（<port>）が見つからなくなったため書き込みツールを停止しました。")
-        << QStringLiteral("vanish") << 3000 << false;
+        << QStringLiteral("vanish") << 3000 << false << false;
   }
 
   void update() {
@@ -335,6 +360,7 @@ class EndToEndTest : public QObject {
     QFETCH(QString, endsAfter);
     QFETCH(int, withinMs);
     QFETCH(bool, waits);
+    QFETCH(bool, readsBack);
 
     QTemporaryDir state;
     QProcessEnvironment env = environmentIn(state);
@@ -440,6 +466,9 @@ class EndToEndTest : public QObject {
     QVERIFY2(!output.contains(QStringLiteral("step4 text: Nemora01の応答を待っています")),
              qPrintable(output));
     QCOMPARE(!counts.isEmpty(), waits);
+    QCOMPARE(output.contains(
+                 QStringLiteral("walkthrough: verifying line: 書き込んだ内容を確認しています")),
+             readsBack);
     for (const int seconds : counts) QVERIFY2(seconds >= 5, qPrintable(output));
     if (waits) {
       QVERIFY2(output.contains(QStringLiteral("walkthrough: waiting line captured, ")),

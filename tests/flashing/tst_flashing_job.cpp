@@ -198,6 +198,8 @@ void FlashingJobTest::job_data() {
   // Each captured DEBUG line must begin with the matching entry: the wording
   // of an error report is the reporter's.
   QTest::addColumn<QStringList>("debug");
+  // The uploader ran a second time, to read the flash back.
+  QTest::addColumn<bool>("readBack");
 
   const QString avrdude = QStringLiteral("avrdude");
   const QStringList success = {QStringLiteral("exit 0")};
@@ -210,9 +212,9 @@ void FlashingJobTest::job_data() {
                         << true << Staging::StagedUploader << 0 << ratio
                         << kMarks + QString(dots, u'.') << avrdude
                         << writing + QString(markCount, u'#') + QStringLiteral(" done\n") +
-                               returnLine(0)
+                               returnLine(0) + returnLine(0)
                         << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
-                        << debugOf({kUploading, kUploadDone});
+                        << debugOf({kUploading, kUploadDone}) << true;
   };
   const QStringList writing = {QStringLiteral("chunk Writing | ")};
   progressRow("Writing and 50 marks end at 1.0 with one dot", writing, 50, 1.0, 1);
@@ -233,9 +235,13 @@ void FlashingJobTest::job_data() {
                             .remove(QStringLiteral("chunk "))
                             .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QTest::newRow(name) << (chunks + QStringList{QStringLiteral("exit %1").arg(code)}) << true
-                        << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
-                        << log + returnLine(code) << QString::number(code) << header << message
-                        << next << back << failureView << debug;
+                        << Staging::StagedUploader << 0 << kUnchecked << QString()
+                        << avrdude
+                        // A write that succeeds is read back; this one's stand-in
+                        // says nothing then.
+                        << log + returnLine(code) + (next ? returnLine(0) : QString())
+                        << QString::number(code) << header << message << next << back << failureView
+                        << debug << next;
   };
   const QStringList clean = {QStringLiteral("chunk avrdude: 1024 bytes of flash written\\n")};
   const QString notResponding = QStringLiteral("chunk avrdude: programmer is not responding\\n");
@@ -283,13 +289,13 @@ void FlashingJobTest::job_data() {
                                << QString() << QString()
                                << QStringLiteral("未実行: ポート指定がNullのため") << QString()
                                << kWriting << QString() << false << true << true
-                               << debugOf({kUploading});
+                               << debugOf({kUploading}) << false;
   const QString jobFailed = QStringLiteral("Unhandled error in the flashing job: ");
   const QString jobFailureMessage = QStringLiteral("戻るを押下しはじめからやり直してください。");
   QTest::newRow("missing configuration payload")
       << success << true << Staging::NoConfigPayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
-      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+      << QStringList{kNextOnStep3, kDecryptConfig, jobFailed} << false;
   // The user learns which folder stands in the way, and why.
   QTest::newRow("refused working folder is named")
       << success << true << Staging::OpenWorkingFolder << 0 << kUnchecked << QString() << QString()
@@ -299,26 +305,27 @@ void FlashingJobTest::job_data() {
                  "\n作業フォルダ「<temp>/Nemora01FirmwareUpdater」を使用できません（"
                  "他のユーザーも書き込めます）。このフォルダを削除してからやり直してく"
                  "ださい。")
-      << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed};
+      << false << true << false << QStringList{kNextOnStep3, kDecryptConfig, jobFailed} << false;
   QTest::newRow("missing firmware payload")
       << success << true << Staging::NoFirmwarePayload << 0 << kUnchecked << QString() << QString()
       << QString() << QString() << kErrorHeader << jobFailureMessage << false << true << false
       << QStringList{kNextOnStep3, kDecryptConfig, kDecryptConfig + kDecrypted, kDecryptFirmware,
-                     jobFailed};
+                     jobFailed}
+      << false;
 
   QTest::newRow("an avrdude.exe that staging never wrote is never started")
       << success << true << Staging::PlantedWindowsName << 0 << kUnchecked << QString() << avrdude
-      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
-      << debugOf({kUploading, kUploadDone});
+      << returnLine(0) + returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true
+      << false << false << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("an uploader on PATH is never started")
       << success << true << Staging::ForeignOnPath << 0 << kUnchecked << QString() << avrdude
-      << returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
-      << debugOf({kUploading, kUploadDone});
+      << returnLine(0) + returnLine(0) << QStringLiteral("0") << kDone << kDoneMessage << true
+      << false << false << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("fallback start writes without the error header")
       << (writing + marks(3) + success) << true << Staging::StagedUploader << 0 << kUnchecked
-      << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0)
+      << QString() << avrdude << QStringLiteral("Writing | ###") + returnLine(0) + returnLine(0)
       << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
-      << debugOf({kUploading, kUploadDone});
+      << debugOf({kUploading, kUploadDone}) << true;
   // Only what this pass's staging wrote is ever started; nothing else runs,
   // and nothing blocks the job.
   // The log says that the staged uploader was not started, and why.
@@ -328,7 +335,7 @@ void FlashingJobTest::job_data() {
     QTest::newRow(name) << success << true << staging << 0 << kUnchecked << QString() << QString()
                         << notStartedLog << QString() << kErrorHeader
                         << QStringLiteral("戻るボタンを押下しはじめからやり直してください。")
-                        << false << true << false << debugOf({kUploading, kNotStarting});
+                        << false << true << false << debugOf({kUploading, kNotStarting}) << false;
   };
   notStartedRow("no startable uploader", Staging::NoUploader);
   notStartedRow("an uploader that this pass did not stage", Staging::Unrecorded);
@@ -342,25 +349,93 @@ void FlashingJobTest::job_data() {
                      QStringLiteral("chunk \\x82\\n"), QStringLiteral("chunk bad \\x80 byte\\n"),
                      QStringLiteral("exit 0")}
       << true << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
-      << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) << QStringLiteral("0")
-      << kDone << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone});
+      << QStringLiteral("C:\\Users\\あ\nbad \uFFFD byte\n") + returnLine(0) + returnLine(0)
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone}) << true;
   QTest::newRow("unfinished character at the end of the stream")
       << QStringList{QStringLiteral("chunk end \\xe3"), QStringLiteral("exit 0")} << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
-      << QStringLiteral("end \uFFFD") + returnLine(0) << QStringLiteral("0") << kDone
-      << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone});
+      << QStringLiteral("end \uFFFD") + returnLine(0) + returnLine(0) << QStringLiteral("0")
+      << kDone << kDoneMessage << true << false << false << debugOf({kUploading, kUploadDone})
+      << true;
 
   QTest::newRow("silent uploader is stopped by the watchdog")
       << (writing + marks(1) + QStringList{QStringLiteral("hang")}) << true
       << Staging::StagedUploader << 500 << kUnchecked << QString() << avrdude
       << QStringLiteral("Writing | #\n書き込みツールが30秒間応答しなかったため停止しました。") +
              returnLine(-1)
-      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << true << failedDebug;
+      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << true << failedDebug
+      << false;
   QTest::newRow("crashed uploader is no success")
       << (writing + marks(50) + QStringList{QStringLiteral("crash")}) << true
       << Staging::StagedUploader << 0 << kUnchecked << QString() << avrdude
       << QStringLiteral("Writing | ") + QString(50, u'#') + returnLine(-1) << QStringLiteral("-1")
-      << kDone << kDoneMessage << false << true << true << failedDebug;
+      << kDone << kDoneMessage << false << true << true << failedDebug << false;
+
+  // A write that succeeds is read back: the read-back's log follows the
+  // write's, each closed by its own return code, and only a read-back that
+  // matches shows success. One that fails otherwise is judged as a write.
+  const QStringList goodWrite = {QStringLiteral("chunk Writing | #"), QStringLiteral("exit 0"),
+                                 QStringLiteral("verify")};
+  const auto readBackRow = [&](const char* name, const QStringList& readBack, int code,
+                               const QString& header, const QString& message, bool next,
+                               bool failureView, const QStringList& debug) {
+    const QString readBackLog = readBack.join(QString())
+                                    .remove(QStringLiteral("chunk "))
+                                    .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    QTest::newRow(name) << (goodWrite + readBack + QStringList{QStringLiteral("exit %1").arg(code)})
+                        << true << Staging::StagedUploader << 0 << kUnchecked << QString()
+                        << avrdude
+                        << QStringLiteral("Writing | #") + returnLine(0) + readBackLog +
+                               returnLine(code)
+                        << QString::number(code) << header << message << next << !next
+                        << failureView << debug << true;
+  };
+  readBackRow("read-back matches",
+              {QStringLiteral("chunk Reading | #"),
+               QStringLiteral("chunk avrdude: 22 bytes of flash verified\\n")},
+              0, kDone, kDoneMessage, true, false, debugOf({kUploading, kUploadDone}));
+  readBackRow("read-back finds other bytes",
+              {QStringLiteral("chunk Reading | #"),
+               QStringLiteral("chunk avrdude avr_verify() warning: verification mismatch\\n"),
+               QStringLiteral("chunk         device 0x6e != input 0x6a at addr 0x0380 (error)\\n"),
+               QStringLiteral("chunk avrdude do_op() error: verification mismatch\\n")},
+              1, kFailed,
+              QStringLiteral("書き込んだ内容が一致しませんでした。戻るボタンを押下しはじめからや"
+                             "り直してください。"),
+              false, false, failedDebug);
+  readBackRow("read-back that exits with an error shows the failure view",
+              {QStringLiteral("chunk avrdude ser_open() OS error: cannot open port "
+                              "/dev/ttyNEMORA0: No such file or directory\\n")},
+              1, kDone, kDoneMessage, false, true, failedDebug);
+  readBackRow("read-back of a device that does not respond",
+              {QStringLiteral("chunk avrdude: programmer is not responding\\n")}, 0, kFailed,
+              QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してくださ"
+                             "い。"),
+              false, false, failedDebug);
+  QTest::newRow("silent read-back is stopped by the watchdog")
+      << (goodWrite + QStringList{QStringLiteral("chunk Reading | #"), QStringLiteral("hang")})
+      << true << Staging::StagedUploader << 500 << kUnchecked << QString() << avrdude
+      << QStringLiteral("Writing | #") + returnLine(0) +
+             QStringLiteral("Reading | #\n書き込みツールが30秒間応答しなかったため停止しました。") +
+             returnLine(-1)
+      << QStringLiteral("-1") << kDone << kDoneMessage << false << true << true << failedDebug
+      << true;
+  // The ring moves on from where the write left it, and the message says
+  // that the flash is being checked, with the dots counting anew.
+  QTest::newRow("read-back moves the ring on and says so")
+      << (writing + marks(10) +
+          QStringList{QStringLiteral("exit 0"), QStringLiteral("verify"),
+                      QStringLiteral("chunk Reading | ")} +
+          marks(3) +
+          QStringList{QStringLiteral("await %1"), QStringLiteral("chunk  done\\n"),
+                      QStringLiteral("exit 0")})
+      << true << Staging::StagedUploader << 0 << 0.6 + 0.4 * (1 - 0.955 * 0.955 * 0.955)
+      << QStringLiteral("書き込んだ内容を確認しています....") << avrdude
+      << QStringLiteral("Writing | ") + QString(10, u'#') + returnLine(0) +
+             QStringLiteral("Reading | ### done\n") + returnLine(0)
+      << QStringLiteral("0") << kDone << kDoneMessage << true << false << false
+      << debugOf({kUploading, kUploadDone}) << true;
 }
 
 void FlashingJobTest::job() {
@@ -379,6 +454,7 @@ void FlashingJobTest::job() {
   QFETCH(bool, back);
   QFETCH(bool, failureView);
   QFETCH(QStringList, debug);
+  QFETCH(bool, readBack);
 
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
@@ -460,6 +536,8 @@ void FlashingJobTest::job() {
   QCOMPARE(decryptedFilesIn(uploaderDir), QStringList());
 
   QCOMPARE(QFileInfo::exists(record), !startedAs.isEmpty());
+  const QString readBackRecord = record + QStringLiteral(".verify");
+  QCOMPARE(QFileInfo::exists(readBackRecord), readBack);
   if (startedAs.isEmpty()) return;
   // The uploader read them, decrypted, while it ran.
   QCOMPARE(readByStandIn(record, QStringLiteral("avrdude.conf")), kPlainConfig);
@@ -471,11 +549,23 @@ void FlashingJobTest::job() {
   QCOMPARE(started,
            (QStringList{"-Cavrdude.conf", "-v", "-V", "-patmega3208", "-carduino", "-P" + kPort,
                         "-b115200", "-D", "-Uflash:w:Nemora01_V1100.hex:i"}));
+  if (!readBack) return;
+  // The read-back ran the same uploader in the same folder, and the plain
+  // files were still there for it.
+  QCOMPARE(readByStandIn(readBackRecord, QStringLiteral("avrdude.conf")), kPlainConfig);
+  QCOMPARE(readByStandIn(readBackRecord, QStringLiteral("Nemora01_V1100.hex")), kPlainFirmware);
+  QStringList readBackStarted = QString::fromLocal8Bit(readFile(readBackRecord)).split(u'\n');
+  QCOMPARE(readBackStarted.takeLast(), QString());
+  QCOMPARE(QDir(readBackStarted.takeFirst()).canonicalPath(), QDir(uploaderDir).canonicalPath());
+  QCOMPARE(QFileInfo(readBackStarted.takeFirst()).fileName(), startedAs);
+  QCOMPARE(readBackStarted,
+           (QStringList{"-Cavrdude.conf", "-v", "-patmega3208", "-carduino", "-P" + kPort,
+                        "-b115200", "-D", "-Uflash:v:Nemora01_V1100.hex:i"}));
 }
 
 // A run that writes many devices decrypts once and lends the plain files to
 // every write: the jobs decrypt nothing, read the lent files, and leave them
-// for their owner to remove.
+// for their owner to remove. A job reads the flash back unless told not to.
 void FlashingJobTest::lentPayloadsServeManyWritesAndStay() {
   QTemporaryDir temp;
   QVERIFY(temp.isValid());
@@ -502,10 +592,13 @@ void FlashingJobTest::lentPayloadsServeManyWritesAndStay() {
   QCOMPARE(decryptLines, 4);
 
   for (int write = 0; write < 2; ++write) {
+    const bool verifies = write == 0;
     QFile::remove(record);
+    QFile::remove(record + QStringLiteral(".verify"));
     test_support::StdoutCapture jobCapture;
     nemora::FlashingJob job(layout, kPort, staged,
                             std::make_unique<nemora::LentPayloads>(firmware));
+    if (!verifies) job.setVerify(false);
     std::optional<nemora::UploadResult> result;
     connect(&job, &nemora::UploadJob::finished, this,
             [&](const nemora::UploadResult& r) { result = r; });
@@ -513,6 +606,14 @@ void FlashingJobTest::lentPayloadsServeManyWritesAndStay() {
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kPatienceMs);
     const QStringList lines = jobCapture.finish().debugLines();
     QCOMPARE(result->outcome, nemora::UploadOutcome::Succeeded);
+    QCOMPARE(result->verification,
+             verifies ? nemora::Verification::Passed : nemora::Verification::NotRun);
+    QCOMPARE(QFileInfo::exists(record + QStringLiteral(".verify")), verifies);
+    if (verifies) {
+      QCOMPARE(
+          readByStandIn(record + QStringLiteral(".verify"), QStringLiteral("Nemora01_V1100.hex")),
+          kPlainFirmware);
+    }
     QCOMPARE(lines.filter(QStringLiteral("Decrypt file ")), QStringList());
     QCOMPARE(readByStandIn(record, QStringLiteral("avrdude.conf")), kPlainConfig);
     QCOMPARE(readByStandIn(record, QStringLiteral("Nemora01_V1100.hex")), kPlainFirmware);
@@ -813,7 +914,31 @@ void FlashingJobTest::stoppedUploader_data() {
   QTest::newRow("Writing within the start timeout, then a slow write")
       << QByteArray("chunk Writing | \nsleep 3000\nchunk #\nexit 0\n") << 2000
       << QStringLiteral("Writing | ") << QList<QStringList>()
-      << QStringLiteral("Writing | #") + returnLine(0) << QStringLiteral("0") << kDone
+      << QStringLiteral("Writing | #") + returnLine(0) + returnLine(0) << QStringLiteral("0")
+      << kDone << kDoneMessage << true << 0;
+
+  // The read-back after a write that succeeded, under the same rules.
+  const QString written = QStringLiteral("Writing | #") + returnLine(0);
+  QTest::newRow("the port goes during the read-back")
+      << QByteArray("chunk Writing | #\nexit 0\nverify\nchunk Reading | \nchunk #\nhang\n") << 0
+      << written + QStringLiteral("Reading | #") << QList<QStringList>{{}}
+      << written + QStringLiteral("Reading | #") + portGone << QString() << kFailed << lost << false
+      << 0;
+  QTest::newRow("no Reading within the start timeout of the read-back")
+      << QByteArray("chunk Writing | #\nexit 0\nverify\nchunk avrdude: Version 7.1\\n\nhang\n")
+      << 2000 << written + QStringLiteral("avrdude: Version 7.1\n") << QList<QStringList>()
+      << written + QStringLiteral(
+                       "avrdude: Version 7.1\n"
+                       "\nNemora01が20秒以内に応答しなかったため書き込みツールを停止しました。")
+      << QString() << kFailed
+      << QStringLiteral("デバイスが応答しません。戻るボタンを押下しはじめからやり直してください。")
+      << false << 0;
+  QTest::newRow("Reading within the start timeout, then a slow read-back")
+      << QByteArray(
+             "chunk Writing | #\nexit 0\nverify\nchunk Reading | \nsleep 3000\nchunk "
+             "#\nexit 0\n")
+      << 2000 << written + QStringLiteral("Reading | ") << QList<QStringList>()
+      << written + QStringLiteral("Reading | #") + returnLine(0) << QStringLiteral("0") << kDone
       << kDoneMessage << true << 0;
 }
 
@@ -842,7 +967,11 @@ void FlashingJobTest::stoppedUploader() {
   test_support::StdoutCapture capture;
   for (int step = 0; step < 4; ++step) wizard.onNextPressed();
   QTRY_VERIFY_WITH_TIMEOUT(wizard.state().uploadLog.startsWith(running), kPatienceMs);
-  const auto uploader = wizard.findChild<QProcess*>();
+  // The write's uploader may not have gone yet while the read-back's runs.
+  QProcess* uploader = nullptr;
+  for (QProcess* each : wizard.findChildren<QProcess*>()) {
+    if (each->state() == QProcess::Running) uploader = each;
+  }
   QVERIFY(uploader);
   const QString proc = QStringLiteral("/proc/%1").arg(uploader->processId());
   QVERIFY(QFileInfo::exists(proc));

@@ -56,6 +56,29 @@ class UploadOutcomeTest : public QObject {
         << UploadOutcome::OldUploader;
     QTest::newRow("recorded wrong sync")
         << recordedLog(QStringLiteral("wrong-sync.log")) << 1 << UploadOutcome::ExitedWithError;
+    // The read-back after a write: avrdude exits with 1 after a mismatch, and
+    // only its own line for it tells that failure from any other.
+    QTest::newRow("recorded read-back that matched")
+        << recordedLog(QStringLiteral("verify-success.log")) << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("recorded read-back of a flipped bit")
+        << recordedLog(QStringLiteral("verify-flip-bit-3.log")) << 1
+        << UploadOutcome::VerifyMismatch;
+    QTest::newRow("the mismatch line without its exit code")
+        << recordedLog(QStringLiteral("verify-flip-bit-3.log")) << 0
+        << UploadOutcome::VerifyMismatch;
+    QTest::newRow("a mismatch forgiven in read-only areas is no mismatch")
+        << recordedLog(QStringLiteral("verify-success.log"))
+               .replace(QStringLiteral("avrdude: 30000 bytes of flash verified"),
+                        QStringLiteral("avrdude avr_verify() warning: verification mismatch in "
+                                       "r/o areas, expected for vectors and/or bootloader\n"
+                                       "avrdude: 30000 bytes of flash verified"))
+        << 0 << UploadOutcome::Succeeded;
+    QTest::newRow("a read-back that could not read is no mismatch")
+        << recordedLog(QStringLiteral("verify-success.log"))
+               .replace(QStringLiteral("avrdude: 30000 bytes of flash verified"),
+                        QStringLiteral("avrdude do_op() error: unable to read all of flash "
+                                       "memory, rc=-2"))
+        << 1 << UploadOutcome::ExitedWithError;
 
     // Echoed names with "error" in them, as avrdude prints them.
     QTest::newRow("home folder called error")
@@ -154,6 +177,8 @@ class UploadOutcomeTest : public QObject {
                                       << "An error occurred while writing.";
     QTest::newRow("no uploader") << UploadOutcome::NotStarted << none << "notStarted"
                                  << "No uploader could be started.";
+    QTest::newRow("read-back mismatch") << UploadOutcome::VerifyMismatch << none << "verifyMismatch"
+                                        << "The flash read back differs from the firmware.";
   }
 
   void nameAndReason() {

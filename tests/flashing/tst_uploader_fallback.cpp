@@ -124,6 +124,14 @@ class UploaderFallbackTest : public QObject {
     QCOMPARE(QDir(started.takeFirst()).canonicalPath(), QDir(uploaderDir).canonicalPath());
     QCOMPARE(started.takeFirst(), delivered);
     QCOMPARE(started.first(), QStringLiteral("-Cavrdude.conf"));
+    // The read-back runs the copy that wrote, and the staged one is not
+    // tried again.
+    QStringList readBack =
+        QString::fromLocal8Bit(stand_in::readFile(startRecord + QStringLiteral(".verify")))
+            .split(u'\n');
+    QVERIFY2(readBack.size() > 2, qPrintable(readBack.join(u'|')));
+    readBack.takeFirst();
+    QCOMPARE(readBack.takeFirst(), delivered);
     QCOMPARE(stand_in::readByStandIn(startRecord, QStringLiteral("Nemora01_V1100.hex")),
              stand_in::kPlainFirmware);
     QCOMPARE(stand_in::decryptedFilesIn(uploaderDir), QStringList());

@@ -10,7 +10,12 @@
 //   hang         wait until stopped
 //   crash        end abnormally
 //   exit CODE    end with CODE
-// A script without exit ends with 0.
+//   verify       the end of the write's commands: the ones after it are a
+//                read-back's
+// A script without exit ends with 0. Started as a read-back (to compare the
+// flash with a file, -Uflash:v:FILE:i), the stand-in records into
+// RECORD.verify instead, and follows only the commands after "verify"; with
+// none, it ends with 0 at once.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,19 +56,33 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-// The file that an argument names for reading: "-CFILE", or
-// "-Uflash:w:FILE:i"; empty for any other argument.
-std::string fileRead(const std::string& argument) {
-  if (argument.rfind("-C", 0) == 0) return argument.substr(2);
-  const std::string write = "-Uflash:w:";
-  if (argument.rfind(write, 0) != 0) return {};
-  const std::string rest = argument.substr(write.size());
-  return rest.substr(0, rest.rfind(':'));
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
 }
 
-void record(int argc, char** argv) {
-  const char* name = std::getenv("NEMORA_STAND_IN_RECORD");
-  if (!name) return;
+// The file that an argument names for reading: "-CFILE", "-Uflash:w:FILE:i"
+// or "-Uflash:v:FILE:i"; empty for any other argument.
+std::string fileRead(const std::string& argument) {
+  if (startsWith(argument, "-C")) return argument.substr(2);
+  for (const std::string operation : {"-Uflash:w:", "-Uflash:v:"}) {
+    if (!startsWith(argument, operation)) continue;
+    const std::string rest = argument.substr(operation.size());
+    return rest.substr(0, rest.rfind(':'));
+  }
+  return {};
+}
+
+bool isReadBack(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (startsWith(argv[i], "-Uflash:v:")) return true;
+  }
+  return false;
+}
+
+void record(int argc, char** argv, bool readBack) {
+  const char* recordName = std::getenv("NEMORA_STAND_IN_RECORD");
+  if (!recordName) return;
+  const std::string name = std::string(recordName) + (readBack ? ".verify" : "");
   std::ofstream out(name, std::ios::binary);
   out << fs::current_path().string() << '\n';
   for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
@@ -72,8 +91,7 @@ void record(int argc, char** argv) {
     if (file.empty()) continue;
     std::ifstream in(file, std::ios::binary);
     if (!in) continue;
-    std::ofstream(std::string(name) + '.' + fs::path(file).filename().string(), std::ios::binary)
-        << in.rdbuf();
+    std::ofstream(name + '.' + fs::path(file).filename().string(), std::ios::binary) << in.rdbuf();
   }
 }
 
@@ -82,13 +100,24 @@ void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 }  // namespace
 
 int main(int argc, char** argv) {
-  record(argc, argv);
+  const bool readBack = isReadBack(argc, argv);
+  record(argc, argv, readBack);
   const char* scriptName = std::getenv("NEMORA_STAND_IN_SCRIPT");
   if (!scriptName) die("NEMORA_STAND_IN_SCRIPT is not set");
   std::ifstream script(scriptName, std::ios::binary);
   if (!script) die(std::string("cannot open ") + scriptName);
   std::string line;
+  // A read-back skips the write's commands.
+  bool following = !readBack;
   while (std::getline(script, line)) {
+    if (line == "verify") {
+      if (!following) {
+        following = true;
+        continue;
+      }
+      return 0;
+    }
+    if (!following) continue;
     const size_t space = line.find(' ');
     const std::string command = line.substr(0, space);
     const std::string operand = space == std::string::npos ? std::string() : line.substr(space + 1);

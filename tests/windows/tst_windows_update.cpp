@@ -771,6 +771,20 @@ void TestWindowsUpdate::update() {
       QVERIFY2(log.contains(kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"),
                qPrintable("the copied log:\n" + log));
       QVERIFY2(!log.contains(QChar::ReplacementCharacter), qPrintable(log));
+      // The flash was read back through COM5 after the write and matched:
+      // the write's log is closed by its return code, the read-back's
+      // follows, and the lines for support say so.
+      const qsizetype written = log.indexOf("30000 bytes of flash written");
+      const qsizetype writeEnd = log.indexOf(QRegularExpression("\r?\nReturn Code:0\r?\n"));
+      QVERIFY2(written >= 0 && written < writeEnd, qPrintable("the copied log:\n" + log));
+      QVERIFY2(log.indexOf("30000 bytes of flash verified") > writeEnd,
+               qPrintable("the copied log:\n" + log));
+      QVERIFY2(QRegularExpression("\r?\nOutcome: 書き込み完了 / "
+                                  "ファームウェアの書き込みが正しく終了しました。 / verified: the "
+                                  "flash matches the firmware\r?\n")
+                   .match(log)
+                   .hasMatch(),
+               qPrintable("the copied log:\n" + log));
       // The lines for support first; the clipboard may carry Windows' line ends.
       QVERIFY2(QRegularExpression("^Product: Nemora01 Update App\r?\nVersion: 1\\.0\\.0\r?\nOS: ")
                    .match(log)
@@ -796,8 +810,9 @@ void TestWindowsUpdate::update() {
                qPrintable(saved));
       for (const QString& line :
            {QStringLiteral("\r\nPort: COM5\r\n"),
-            QStringLiteral(
-                "\r\nOutcome: 書き込み完了 / ファームウェアの書き込みが正しく終了しました。\r\n"),
+            QStringLiteral("\r\nOutcome: 書き込み完了 / "
+                           "ファームウェアの書き込みが正しく終了しました。 / verified: the flash "
+                           "matches the firmware\r\n"),
             QStringLiteral("\r\nReturn code: 0\r\n\r\n"),
             kJapaneseUser + "\\AppData\\Local\\Temp\\Nemora01FirmwareUpdater"}) {
         QVERIFY2(saved.contains(line), qPrintable(line + " not in the saved log:\n" + saved));

@@ -3,7 +3,8 @@
 // and 2. It saves a screenshot of every step, says whether the window and its
 // buttons lie inside the screen's work area and with what font the texts are
 // drawn, and prints what the write step showed, also while it waits for the
-// device (one such screen is captured). On success it presses
+// device (one such screen is captured) and while it reads the written flash
+// back. On success it presses
 // Finish, which ends this process with 0.
 //
 //   walkthrough [--stop-at-write | --retry | --updates N] [--keys | --pointer] BUNDLE
@@ -94,6 +95,8 @@ const QString kDetails = QStringLiteral("詳細表示");
 // The beginning of the line that the write step shows while the uploader
 // has said nothing for a while.
 const QString kWaitingLine = QStringLiteral("Nemora01の応答を待っています…");
+// The message while the written flash is read back and compared.
+const QString kVerifyingLine = QStringLiteral("書き込んだ内容を確認しています");
 
 void say(const QString& line) {
   std::fputs(qPrintable(line + u'\n'), stdout);
@@ -231,9 +234,11 @@ std::optional<int> walkThroughWrite(const WizardDriver& wizard, const QDir& shot
 
   // The write ends when one of the buttons becomes usable again. Meanwhile
   // each appearance and each new count of the line that waits for the device
-  // is told, and the window is captured once with the line in it.
+  // is told, and the window is captured once with the line in it; the first
+  // message of the read-back after the write is told too.
   QString waiting;
   bool captured = false;
+  bool verifyingSeen = false;
   QElapsedTimer sinceLook;
   sinceLook.start();
   while (!wizard.isEnabled(kNext) && !wizard.isEnabled(kBack)) {
@@ -244,6 +249,10 @@ std::optional<int> walkThroughWrite(const WizardDriver& wizard, const QDir& shot
     QString shown;
     for (const QString& text : wizard.visibleTexts()) {
       if (text.startsWith(kWaitingLine)) shown = text;
+      if (!verifyingSeen && text.startsWith(kVerifyingLine)) {
+        verifyingSeen = true;
+        say(QStringLiteral("walkthrough: verifying line: ") + text);
+      }
     }
     if (!shown.isEmpty() && shown != waiting) {
       say(QStringLiteral("walkthrough: waiting line: ") + shown);

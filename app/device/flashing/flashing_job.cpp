@@ -88,7 +88,8 @@ void FlashingJob::decrypted(const QString& firmwarePath) {
   }
   // The uploader runs in the folder of the decrypted firmware and is given
   // its name alone.
-  arguments_ = uploaderArguments(*devicePort_, QFileInfo(firmwarePath).fileName());
+  hexFileName_ = QFileInfo(firmwarePath).fileName();
+  arguments_ = uploaderArguments(*devicePort_, hexFileName_);
   startUploader();
 }
 
@@ -143,6 +144,7 @@ void FlashingJob::startUploader() {
 void FlashingJob::startFailedBecause(const QString& program, StartFailure cause,
                                      const QString& message) {
   startFailures_.append(cause);
+  startFailedThisRun_ = true;
   emit startFailed({program, cause, message});
 }
 
@@ -171,7 +173,10 @@ void FlashingJob::tryNextProgram() {
 void FlashingJob::uploaderStarted() {
   if (stage_ != Stage::Starting) return;
   stage_ = Stage::Writing;
-  if (!startFailures_.isEmpty()) emit startedInstead(process_->program());
+  // The program that started is the one that reads back.
+  startedProgram_ = nextProgram_ - 1;
+  if (startFailedThisRun_) emit startedInstead(process_->program());
+  startFailedThisRun_ = false;
   watchdog_.start();
   startTimeout_.start();
   silenceBegins();
@@ -185,12 +190,19 @@ void FlashingJob::readChunk() {
   silenceBegins();
   const QString text = decoder_.decode(chunk);
   scanner_.feed(text);
-  const bool writing = text.contains(QStringLiteral("Writing"));
-  if (writing) startTimeout_.stop();
+  // The read-back's progress bar is headed "Reading", as the write's is
+  // "Writing".
+  const bool begun = text.contains(run_ == Run::Write ? u"Writing" : u"Reading");
+  if (begun) startTimeout_.stop();
   emit logAppended(text);
   // Each check sees this chunk alone: many "#" in one chunk count once.
-  if (writing) emit progressed(UploadProgress::Writing);
-  if (text.contains(u'#')) emit progressed(UploadProgress::Mark);
+  const bool marks = text.contains(u'#');
+  if (run_ == Run::Verify) {
+    if (marks) emit progressed(UploadProgress::VerifyMark);
+    return;
+  }
+  if (begun) emit progressed(UploadProgress::Writing);
+  if (marks) emit progressed(UploadProgress::Mark);
 }
 
 void FlashingJob::silenceBegins() {
@@ -273,8 +285,27 @@ void FlashingJob::uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus
   // A stopped or crashed uploader has no exit code of its own, and must never
   // read as a success.
   const int code = (timedOut_ || exitStatus == QProcess::CrashExit) ? -1 : exitCode;
-  finish({scanner_.outcome(code), code,
-          timedOut_ ? std::optional(UploaderStop::Silent) : std::nullopt});
+  const UploadOutcome outcome = scanner_.outcome(code);
+  if (run_ == Run::Write && verify_ && outcome == UploadOutcome::Succeeded) {
+    beginVerification();
+    return;
+  }
+  finish({outcome, code, timedOut_ ? std::optional(UploaderStop::Silent) : std::nullopt});
+}
+
+void FlashingJob::beginVerification() {
+  run_ = Run::Verify;
+  scanner_ = UploadLogScanner();
+  arguments_ = verifyArguments(*devicePort_, hexFileName_);
+  // The program that wrote, under the same rules; those that could not
+  // start for the write are not tried again.
+  nextProgram_ = startedProgram_;
+  // The write's uploader is still inside its own finished signal: it goes
+  // once that has returned.
+  process_->disconnect(this);
+  process_.release()->deleteLater();
+  emit progressed(UploadProgress::Verifying);
+  startUploader();
 }
 
 void FlashingJob::stopTimers() {
@@ -298,6 +329,19 @@ void FlashingJob::finish(UploadResult result) {
   stage_ = Stage::Ended;
   result.startFailures = startFailures_;
   stopTimers();
+  if (run_ == Run::Verify) {
+    switch (result.outcome) {
+      case UploadOutcome::Succeeded:
+        result.verification = Verification::Passed;
+        break;
+      case UploadOutcome::VerifyMismatch:
+        result.verification = Verification::Mismatch;
+        break;
+      default:
+        result.verification = Verification::Failed;
+        break;
+    }
+  }
   // Every way here comes after the uploader has exited, or when none ran.
   payloads_->release();
   emit finished(result);

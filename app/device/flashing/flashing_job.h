@@ -1,6 +1,9 @@
 // The flashing job: decrypts the staged payloads, runs the uploader against
-// the device's port, follows its error stream and judges the outcome. It
-// reports through the signals of UploadJob and changes no state itself.
+// the device's port, follows its error stream and judges the outcome. A write
+// that succeeds is read back: the uploader runs once more and compares the
+// device's flash with the firmware file, since the bootloader's protocol
+// carries a page with no checksum and acknowledges whatever bytes arrived.
+// It reports through the signals of UploadJob and changes no state itself.
 #pragma once
 
 #include <QElapsedTimer>
@@ -29,8 +32,8 @@ class FlashingJob : public UploadJob {
   // word; this long a silence on its error stream ends the write.
   static constexpr std::chrono::milliseconds kWatchdogInterval = std::chrono::seconds(30);
   // A device that never answers keeps the uploader trying to get in sync
-  // for most of a minute. One that has not let it begin writing this long
-  // after its start will not.
+  // for most of a minute. One that has not let it begin writing (or reading,
+  // in the read-back) this long after its start will not.
   static constexpr std::chrono::milliseconds kStartTimeout = std::chrono::seconds(20);
   // This long a silence of the uploader is reported, and each second of it
   // after, so that the user sees that the updater waits for the device.
@@ -52,12 +55,18 @@ class FlashingJob : public UploadJob {
   void setWatchdogInterval(std::chrono::milliseconds interval);
   void setStartTimeout(std::chrono::milliseconds timeout);
   void setSilenceThreshold(std::chrono::milliseconds threshold);
+  // Whether a write that succeeds is read back and compared with the file
+  // before it counts as a success; on unless told otherwise.
+  void setVerify(bool verify) { verify_ = verify; }
 
   void start() override;
   void deviceGone() override;
 
  private:
+  // Starting and Writing hold for each of the uploader's runs: the write's
+  // and the read-back's.
   enum class Stage { Created, Decrypting, Starting, Writing, Ended };
+  enum class Run { Write, Verify };
 
   void decrypted(const QString& firmwarePath);
   void startUploader();
@@ -66,6 +75,7 @@ class FlashingJob : public UploadJob {
   void uploaderStarted();
   void readChunk();
   void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
+  void beginVerification();
   void processError(QProcess::ProcessError error);
   void watchdogExpired();
   void silenceBegins();
@@ -88,11 +98,17 @@ class FlashingJob : public UploadJob {
   // or failed is emitted, or when the job goes during a write.
   const std::unique_ptr<PlainPayloads> payloads_;
   Stage stage_ = Stage::Created;
+  Run run_ = Run::Write;
+  bool verify_ = true;
+  QString hexFileName_;
   // The next of the layout's programs to try.
   qsizetype nextProgram_ = 0;
   QStringList arguments_;
   // Why each failed start failed, in order.
   QList<StartFailure> startFailures_;
+  bool startFailedThisRun_ = false;
+  // The layout's program that started last.
+  qsizetype startedProgram_ = 0;
   bool timedOut_ = false;
   bool goneWhileDecrypting_ = false;
   std::unique_ptr<QProcess> process_;

@@ -37,11 +37,13 @@ void UploadLogScanner::scanLine(QStringView line) {
   oldUploader_ = oldUploader_ || line.contains(u"protocol expects sync byte 0x14 but got 0x6d");
   notResponding_ = notResponding_ || line.contains(u"programmer is not responding");
   error_ = error_ || (line.contains(u"error") && !echoesAName(line));
+  verifyMismatch_ = verifyMismatch_ || line.contains(kVerifyMismatchLine);
 }
 
 UploadOutcome UploadLogScanner::outcome(int exitCode) {
   scanLine(partialLine_);
   partialLine_.clear();
+  if (verifyMismatch_) return UploadOutcome::VerifyMismatch;
   if (exitCode != 0) return UploadOutcome::ExitedWithError;
   if (connectionLost_) return UploadOutcome::ConnectionLost;
   if (oldUploader_) return UploadOutcome::OldUploader;
@@ -72,6 +74,8 @@ QString outcomeName(UploadOutcome outcome) {
       return QStringLiteral("notResponding");
     case UploadOutcome::Succeeded:
       return QStringLiteral("succeeded");
+    case UploadOutcome::VerifyMismatch:
+      return QStringLiteral("verifyMismatch");
     case UploadOutcome::ErrorInLog:
       break;
   }
@@ -95,6 +99,8 @@ QString outcomeReason(const UploadResult& result) {
         return QStringLiteral("The device does not respond.");
       case UploadOutcome::Succeeded:
         return QStringLiteral("The firmware was written.");
+      case UploadOutcome::VerifyMismatch:
+        return QStringLiteral("The flash read back differs from the firmware.");
       case UploadOutcome::ErrorInLog:
         break;
     }

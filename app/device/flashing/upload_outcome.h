@@ -15,12 +15,19 @@ namespace nemora {
 // configuration file is …", "Using Port …") are left out of the search for
 // "error": a user's home folder may well be called so. The other phrases are
 // looked for in every line.
+//
+// The read-back's verdict is avrdude's own line for a flash that differs from
+// the file; a warning of its own with similar words ("avr_verify() warning:
+// verification mismatch") also precedes mismatches that avrdude forgives,
+// such as those in read-only areas, and does not count.
 class UploadLogScanner {
  public:
   void feed(QStringView text);
 
   // The outcome for the exit code of the uploader, once the whole log has
   // been fed. The first matching rule wins; the phrases are case-sensitive.
+  // A mismatch wins over every other rule: avrdude reports it with exit
+  // code 1, and it must never read as another failure, let alone success.
   UploadOutcome outcome(int exitCode);
 
  private:
@@ -31,7 +38,12 @@ class UploadLogScanner {
   bool oldUploader_ = false;
   bool notResponding_ = false;
   bool error_ = false;
+  bool verifyMismatch_ = false;
 };
+
+// The line that avrdude 7.1 prints when the flash that it read back differs
+// from the file (its exit code is then 1).
+inline constexpr char16_t kVerifyMismatchLine[] = u"avrdude do_op() error: verification mismatch";
 
 // The outcome of a whole log.
 UploadOutcome classifyUpload(int exitCode, const QString& log);

@@ -11,4 +11,8 @@ namespace nemora {
 // the folder that holds it.
 QStringList uploaderArguments(const QString& devicePort, const QString& hexFileName);
 
+// The read-back after the write: the same uploader, port and file, without
+// "-V", and comparing the flash with the file instead of writing it.
+QStringList verifyArguments(const QString& devicePort, const QString& hexFileName);
+
 }  // namespace nemora

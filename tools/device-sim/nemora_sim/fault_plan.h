@@ -11,6 +11,10 @@ struct FaultPlan {
     WrongSyncOnLeave,
     Vanish,     // after `afterPages` pages the device disappears from the bus
     FailWrite,  // after `afterPages` pages every page write is reported as failed
+    // the page sent after `afterPages` written pages is stored with one bit of its first data
+    // byte flipped, as line noise between the USB bridge and the controller would leave it, and
+    // acknowledged as usual: only reading the flash back shows it
+    FlipBit,
   };
   Kind kind = Kind::None;
   int afterPages = 0;

@@ -28,6 +28,8 @@ constexpr char kVersionMinor = 3;
 constexpr char kWrongSyncByte = 0x6d;
 const QByteArray kSignature("\x1e\x95\x30", 3);
 constexpr int kSetDeviceParameters = 20;
+// The bit that the flip-bit fault changes in its page's first data byte.
+constexpr char kFlippedBit = 0x04;
 
 int bigEndian16(QByteArrayView bytes, int at) {
   return (quint8(bytes[at]) << 8) | quint8(bytes[at + 1]);
@@ -136,7 +138,11 @@ OptibootProtocol::Exchange OptibootProtocol::execute(QByteArrayView command) {
       }
       // EEPROM pages are acknowledged but not kept: the updater never writes them.
       if (toFlash) {
-        flash_.write(address_, command.sliced(4, command.size() - 5));
+        QByteArray data = command.sliced(4, command.size() - 5).toByteArray();
+        if (fault_.kind == FaultPlan::Kind::FlipBit && pagesWritten_ == fault_.afterPages &&
+            !data.isEmpty())
+          data[0] = char(data[0] ^ kFlippedBit);
+        flash_.write(address_, data);
         ++pagesWritten_;
         exchange.pageWritten = true;
       }

@@ -59,6 +59,10 @@ ParsedOptions parseSimOptions(const QStringList& arguments, const QString& envir
       {"vanish-after", "Leave the bus when the uploader sends the page after <n> written pages.",
        "n"},
       {"fail-after", "Report every page write after <n> written pages as failed.", "n"},
+      {"flip-bit",
+       "Store the page sent after <n> written pages with one bit of its data flipped, and "
+       "answer as usual.",
+       "n"},
   });
   if (!parser.parse(arguments))
     throw std::runtime_error(parser.errorText().toStdString() + " (see --help)");
@@ -103,9 +107,13 @@ ParsedOptions parseSimOptions(const QStringList& arguments, const QString& envir
     options.fault = {FaultPlan::Kind::FailWrite, pageCount(parser, "fail-after")};
     ++faults;
   }
+  if (parser.isSet("flip-bit")) {
+    options.fault = {FaultPlan::Kind::FlipBit, pageCount(parser, "flip-bit")};
+    ++faults;
+  }
   if (faults > 1)
     throw std::runtime_error(
         "choose at most one of --silent, --wrong-sync, --wrong-sync-on-leave, --vanish-after, "
-        "--fail-after");
+        "--fail-after, --flip-bit");
   return parsed;
 }
