@@ -67,12 +67,12 @@ struct UploadResult {
   // other reason: it has no code of its own to show.
   std::optional<int> exitCode;
   std::optional<UploaderStop> stoppedBecause;
-  // Why each start that failed failed, in the order they were tried.
-  QList<StartFailure> startFailures;
   // Once the read-back has run, exitCode and stoppedBecause are its own: a
   // read-back that fails is judged as a write is. Only a result whose
   // verification passed is a success of a job that verifies.
   Verification verification = Verification::NotRun;
+  // Why each start that failed failed, in the order they were tried.
+  QList<StartFailure> startFailures;
 };
 
 // What one chunk of the uploader's output showed of the write's progress.

@@ -680,14 +680,15 @@ class WizardControllerTest : public QObject {
       emit w.work->job->startedInstead(program);
       expectedLog += QStringLiteral("書き込みツール（%1）で書き込みます。\n").arg(program);
       QCOMPARE(wizard.state().uploadLog, expectedLog);
-      emit w.work->job->finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt, failures});
+      emit w.work->job->finished({nemora::UploadOutcome::Succeeded, 0, std::nullopt,
+                                  nemora::Verification::Passed, failures});
       QCOMPARE(wizard.state().uploadLog, expectedLog + QStringLiteral("\nReturn Code:0"));
       QVERIFY(wizard.state().nextEnabled);
       QVERIFY(!wizard.state().uploaderBlocked);
       return;
     }
-    emit w.work->job->finished(
-        {nemora::UploadOutcome::NotStarted, std::nullopt, std::nullopt, failures});
+    emit w.work->job->finished({nemora::UploadOutcome::NotStarted, std::nullopt, std::nullopt,
+                                nemora::Verification::NotRun, failures});
     const WizardState& state = wizard.state();
     QCOMPARE(state.uploadLog, expectedLog);
     QCOMPARE(state.writeHeaderText, QStringLiteral("エラーが発生しました"));
