@@ -921,7 +921,7 @@ void FlashingJobTest::stoppedUploader_data() {
   const QString written = QStringLiteral("Writing | #") + returnLine(0);
   QTest::newRow("the port goes during the read-back")
       << QByteArray("chunk Writing | #\nexit 0\nverify\nchunk Reading | \nchunk #\nhang\n") << 0
-      << written + QStringLiteral("Reading | #") << QList<QStringList>{{}}
+      << written + QStringLiteral("Reading | #") << QList<QStringList>{{}, {}}
       << written + QStringLiteral("Reading | #") + portGone << QString() << kFailed << lost << false
       << 0;
   QTest::newRow("no Reading within the start timeout of the read-back")
