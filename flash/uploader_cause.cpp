@@ -1,5 +1,7 @@
 #include "uploader_cause.h"
 
+#include "log_lines.h"
+
 namespace nemora::flash {
 
 namespace {
@@ -16,19 +18,10 @@ bool isErrorLine(QStringView line) {
 
 void UploaderCause::feed(QStringView text) {
   if (!cause_.isEmpty() && !continues_) return;
-  qsizetype start = 0;
-  for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
-    if (partialLine_.isEmpty()) {
-      scanLine(text.sliced(start, end - start));
-    } else {
-      partialLine_ += text.sliced(start, end - start);
-      scanLine(partialLine_);
-      partialLine_.clear();
-    }
-    start = end + 1;
-    if (!cause_.isEmpty() && !continues_) return;
-  }
-  partialLine_ += text.sliced(start);
+  scanFinishedLines(partialLine_, text, [this](QStringView line) {
+    scanLine(line);
+    return cause_.isEmpty() || continues_;
+  });
 }
 
 void UploaderCause::scanLine(QStringView line) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "log_lines.h"
+
 namespace nemora {
 
 namespace {
@@ -18,18 +20,10 @@ bool echoesAName(QStringView line) {
 }  // namespace
 
 void UploadLogScanner::feed(QStringView text) {
-  qsizetype start = 0;
-  for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
-    if (partialLine_.isEmpty()) {
-      scanLine(text.sliced(start, end - start));
-    } else {
-      partialLine_ += text.sliced(start, end - start);
-      scanLine(partialLine_);
-      partialLine_.clear();
-    }
-    start = end + 1;
-  }
-  partialLine_ += text.sliced(start);
+  scanFinishedLines(partialLine_, text, [this](QStringView line) {
+    scanLine(line);
+    return true;
+  });
 }
 
 void UploadLogScanner::scanLine(QStringView line) {
