@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "output_file.h"
 #include "plain_payloads.h"
 #include "staging_record.h"
 #include "upload_job.h"
@@ -63,6 +64,7 @@ class FlashingJob : public UploadJob {
   void startUploader();
   void tryNextProgram();
   void startFailedBecause(const QString& program, StartFailure cause, const QString& message);
+  void uploaderNotTied(const QString& reason);
   void uploaderStarted();
   void readChunk();
   void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -95,6 +97,9 @@ class FlashingJob : public UploadJob {
   QList<StartFailure> startFailures_;
   bool timedOut_ = false;
   bool goneWhileDecrypting_ = false;
+  // The file of the uploader that is being started, open from its check
+  // until the system has made the process from it.
+  std::unique_ptr<KeptFile> keptUploader_;
   std::unique_ptr<QProcess> process_;
   UploaderOutputDecoder decoder_;
   UploadLogScanner scanner_;
