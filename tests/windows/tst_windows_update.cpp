@@ -1016,10 +1016,20 @@ void TestWindowsUpdate::stagedUploaderRemovedAndSaveBlocked() {
 
 namespace {
 
-// The uploader's folder and the working folder below the profile's
-// temporary folder, where the updater stages.
-QString workingFolder() { return profileTemp() + "/Nemora01FirmwareUpdater"; }
-QString uploaderFolder() { return workingFolder() + "/avrdude"; }
+// The working folder where the updater staged, as this machine names it,
+// from the lines that staging printed; empty before it printed one. It lies
+// in the profile's temporary folder, or in the system's once a test has
+// given the profile's settings back to Wine, which then has none.
+QString workingFolderFrom(const QString& output) {
+  static const QRegularExpression staged(
+      QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/Nemora01FirmwareUpdater)/"));
+  const QRegularExpressionMatch match = staged.match(output);
+  if (!match.hasMatch()) return {};
+  QProcess winepath;
+  winepath.start(QStringLiteral("winepath"), {"-u", match.captured(1)});
+  if (!winepath.waitForFinished(30000)) return {};
+  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
+}
 
 QStringList plainFilesIn(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
@@ -1098,15 +1108,18 @@ void TestWindowsUpdate::uploaderTakesSystemLibrariesOnly() {
 // end that nobody may refuse. When the session ends all the same, the
 // uploader is stopped, the plain files and the lock are gone before the
 // window's answer. Wine ends no session itself; the probe sends what
-// Windows sends.
+// Windows sends. A silent device keeps the write going for 20 s.
 void TestWindowsUpdate::sessionEndDuringWrite() {
   shots_ = wine::outputFolder(QStringLiteral("session-end"));
-  startDeviceAndUpdater({"--slow"});
+  startDeviceAndUpdater({"--silent"});
   if (QTest::currentTestFailed()) return;
   walkToWrite(QString());
   if (QTest::currentTestFailed()) return;
   QVERIFY2(eventually(uploaderRunning, kPatienceMs), "the uploader never started");
-  QVERIFY(!plainFilesIn(uploaderFolder()).isEmpty());
+  const QString working = workingFolderFrom(output_);
+  QVERIFY2(!working.isEmpty(), qPrintable(output_));
+  const QString uploaderFolder = working + "/avrdude";
+  QVERIFY(!plainFilesIn(uploaderFolder).isEmpty());
 
   wine::Session probe(QStringLiteral("update_session_end"));
   const auto answer = [&](const char* message, const char* wparam, const char* lparam) {
@@ -1137,8 +1150,8 @@ void TestWindowsUpdate::sessionEndDuringWrite() {
 
   // WM_ENDSESSION: the session ends.
   QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
-  QCOMPARE(plainFilesIn(uploaderFolder()), QStringList());
-  QVERIFY2(!QFileInfo::exists(workingFolder() + "/updater.lock"), "the lock is still held");
+  QCOMPARE(plainFilesIn(uploaderFolder), QStringList());
+  QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
   // Ended and waited for before the answer; Wine's Unix process may take a
   // moment longer to leave the process list.
   QVERIFY2(eventually([] { return !uploaderRunning(); }, 5000), "the uploader still runs");
@@ -1162,8 +1175,10 @@ void TestWindowsUpdate::strangerInUploaderFolder() {
   QVERIFY(listDevicePort(true));
   clickNext("Find device COM5", "step2");
   if (QTest::currentTestFailed()) return;
-  const QString stranger = uploaderFolder() + "/version.dll";
-  QVERIFY2(eventually([] { return QFileInfo::exists(uploaderFolder() + "/avrdude.enc"); }, 30000),
+  const QString working = workingFolderFrom(output_);
+  QVERIFY2(!working.isEmpty(), qPrintable(output_));
+  const QString stranger = working + "/avrdude/version.dll";
+  QVERIFY2(eventually([&] { return QFileInfo::exists(working + "/avrdude/avrdude.enc"); }, 30000),
            "staging did not finish");
   QFile planted(stranger);
   QVERIFY(planted.open(QIODevice::WriteOnly));
