@@ -15,6 +15,7 @@
 #include "qt_translation.h"
 #include "run_lock.h"
 #include "running_copy.h"
+#include "session_end_guard.h"
 #include "tessel/app.h"
 #include "uploader_layout.h"
 #include "window_size/window_size_plugin.h"
@@ -71,6 +72,7 @@ void main() {
   };
   services.runApp = [startUp](const QString& tempDirPath) {
     nemora::keepRunLockUntilExit(std::move(startUp->lock));
+    nemora::guardSessionEnd(startUp->wizard->wizard()->controller());
     const QString workingDirectory =
         nemora::makeUploaderLayout(tempDirPath, nemora::kWorkingFolderName).workingDirectory;
     // Later copies are answered once the window has shown: the first frame

@@ -38,10 +38,17 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
   const std::wstring& name = path.native();
   // A bare name is searched in the application folder and the system folders
   // only: the default search also tries the current folder and PATH, where
-  // anyone could plant a library of that name.
+  // anyone could plant a library of that name. A library named by its path is
+  // loaded by its full path, its own imports from its folder and those
+  // folders; the search flags take a full path with backslashes only.
   const bool bareName = name.find_first_of(L"\\/") == std::wstring::npos;
+  std::error_code unresolved;
+  const std::wstring full =
+      bareName ? name : std::filesystem::absolute(path, unresolved).make_preferred().native();
   handle_ = bareName ? LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
-                     : LoadLibraryW(name.c_str());
+                     : LoadLibraryExW(full.c_str(), nullptr,
+                                      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                                          LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (!handle_) {
     const DWORD code = GetLastError();
     throw LibraryError("Cannot load the library \"" + toUtf8(name) + "\": " + systemMessage(code));

@@ -2,6 +2,10 @@
 // lines, which writes the firmware that the wizard carries into many
 // Nemora01 at once. It needs no display: the wizard's work without its
 // screens and without the UI engine.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QTimer>
@@ -221,6 +225,11 @@ int flash(FlashOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Libraries come from the program's folder and the system's only, never
+  // from the current folder or PATH, where anyone could plant one.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+#endif
   QCoreApplication application(argc, argv);
   // Standard output is for the reports; the work's DEBUG lines are wanted
   // only on request.

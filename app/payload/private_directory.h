@@ -1,8 +1,9 @@
 // The directories of the working directory, kept private to the user.
 //
-// On POSIX systems the temporary directory is usually shared by all users,
-// and the staged uploader is executed from below it. Another user who made
-// one of our directories first, or replaced it with a symbolic link, could
+// The staged uploader is executed from below the temporary directory, which
+// on POSIX systems is usually shared by all users, and on Windows is the
+// user's own only as long as nobody has changed its access list. Another user
+// who made one of our directories first, or replaced it with a link, could
 // make us run their program or overwrite a file of ours, so a directory that
 // is not plainly ours is refused.
 #pragma once
@@ -14,7 +15,15 @@ namespace nemora {
 
 class UnsafeDirectoryError : public std::runtime_error {
  public:
-  enum class Reason { SymbolicLink, NotADirectory, OtherOwner, WritableByOthers };
+  enum class Reason {
+    SymbolicLink,
+    NotADirectory,
+    OtherOwner,
+    WritableByOthers,
+    // Windows: the folder's drive keeps no access rights (FAT, exFAT), so
+    // anyone may write there whatever the folder asks.
+    NoAccessRights,
+  };
 
   UnsafeDirectoryError(const QString& path, Reason reason)
       : std::runtime_error(QStringLiteral("Refusing to use the directory \"%1\": %2")
@@ -37,6 +46,8 @@ class UnsafeDirectoryError : public std::runtime_error {
         return QStringLiteral("it is not a directory");
       case Reason::OtherOwner:
         return QStringLiteral("it is owned by another user");
+      case Reason::NoAccessRights:
+        return QStringLiteral("its drive keeps no access rights");
       case Reason::WritableByOthers:
         break;
     }
@@ -48,13 +59,16 @@ class UnsafeDirectoryError : public std::runtime_error {
 };
 
 // Creates the directory at path when it is missing (its parent must exist),
-// private to the user, then checks it as checkPrivateDirectory does. Throws
+// private to the user (on Windows, with an access list of its own that
+// inherits nothing), then checks it as checkPrivateDirectory does. Throws
 // FileSystemError when it cannot be created.
 void makePrivateDirectory(const QString& path);
 
-// Throws UnsafeDirectoryError when path is a symbolic link, not a directory,
-// not owned by the current user, or writable by group or others, and
-// FileSystemError when it cannot be inspected (it is missing, for example).
+// Throws UnsafeDirectoryError when path is a symbolic link (on Windows any
+// reparse point, a junction too), not a directory, not owned by the current
+// user, or writable by others, or (Windows) lies on a drive without access
+// rights, and FileSystemError when it cannot be inspected (it is missing, for
+// example).
 void checkPrivateDirectory(const QString& path);
 
 }  // namespace nemora

@@ -1,11 +1,22 @@
 #include <windows.h>
+// After windows.h.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
+#include <type_traits>
 
 #include "file_system_error.h"
+#include "folder_checks_win32.h"
 #include "private_directory.h"
+#include "process_account_win32.h"
 
-// On Windows the temporary directory is the user's own, below the profile,
-// and other users cannot create entries in it. A new directory inherits that
-// private access; only the kind of entry needs checking.
+// The temporary folder is the user's own only while its access list says so:
+// an administrator, a management tool or another program may have opened it
+// to others, and an elevated updater shares it with the same user's
+// unelevated programs. So each folder of ours gets an access list of its own
+// that inherits nothing, and an existing one is used only once its owner,
+// its access list and its drive show that nobody else can write there.
 
 namespace nemora {
 namespace {
@@ -19,10 +30,60 @@ const wchar_t* native(const QString& path) {
       QStringLiteral("Cannot %1 the directory \"%2\": error %3").arg(what, path).arg(error));
 }
 
+struct LocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+template <typename T>
+using LocalMemory = std::unique_ptr<std::remove_pointer_t<T>, LocalFreer>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// Full control for the user and SYSTEM, or for an elevated process the
+// Administrators group (which then owns it) and SYSTEM, so that the same
+// user's unelevated programs cannot write there. Files and folders inside
+// inherit it. The list is protected: nothing of the parent's comes in.
+LocalMemory<PSECURITY_DESCRIPTOR> privateDescriptor(const QString& path) {
+  const ProcessAccount& account = ProcessAccount::current();
+  QString sddl;
+  if (account.elevated) {
+    sddl = QStringLiteral("O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+  } else {
+    wchar_t* user = nullptr;
+    if (!ConvertSidToStringSidW(account.userSid(), &user)) {
+      fail(QStringLiteral("create"), path, GetLastError());
+    }
+    const LocalMemory<wchar_t*> owned(user);
+    sddl = QStringLiteral("D:P(A;OICI;FA;;;%1)(A;OICI;FA;;;SY)").arg(QString::fromWCharArray(user));
+  }
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(native(sddl), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    fail(QStringLiteral("create"), path, GetLastError());
+  }
+  return LocalMemory<PSECURITY_DESCRIPTOR>(descriptor);
+}
+
+DWORD volumeFlagsOf(const QString& path) {
+  wchar_t root[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(native(path), root, MAX_PATH)) {
+    fail(QStringLiteral("inspect"), path, GetLastError());
+  }
+  DWORD flags = 0;
+  if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    fail(QStringLiteral("inspect"), path, GetLastError());
+  }
+  return flags;
+}
+
 }  // namespace
 
 void makePrivateDirectory(const QString& path) {
-  if (!CreateDirectoryW(native(path), nullptr)) {
+  const LocalMemory<PSECURITY_DESCRIPTOR> descriptor = privateDescriptor(path);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
+  if (!CreateDirectoryW(native(path), &attributes)) {
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) fail(QStringLiteral("create"), path, error);
   }
@@ -30,10 +91,28 @@ void makePrivateDirectory(const QString& path) {
 }
 
 void checkPrivateDirectory(const QString& path) {
-  const DWORD attributes = GetFileAttributesW(native(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES) fail(QStringLiteral("inspect"), path, GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    throw UnsafeDirectoryError(path, UnsafeDirectoryError::Reason::NotADirectory);
+  // The entry itself, a junction or link too, never what it leads to.
+  HANDLE opened = CreateFileW(native(path), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) fail(QStringLiteral("inspect"), path, GetLastError());
+  const UniqueHandle folder(opened);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(folder.get(), &info)) {
+    fail(QStringLiteral("inspect"), path, GetLastError());
+  }
+  FolderFacts facts;
+  facts.attributes = info.dwFileAttributes;
+  facts.volumeFlags = volumeFlagsOf(path);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetSecurityInfo(folder.get(), SE_FILE_OBJECT,
+                                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                      &facts.owner, nullptr, &facts.dacl, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) fail(QStringLiteral("inspect"), path, error);
+  const LocalMemory<PSECURITY_DESCRIPTOR> owned(descriptor);
+  if (const auto reason = folderRefusal(facts, ProcessAccount::current())) {
+    throw UnsafeDirectoryError(path, *reason);
   }
 }
 

@@ -24,6 +24,7 @@ UploaderLayout makeUploaderLayout(const QString& tempDirPath, const QString& wor
   layout.stagedFiles.append({layout.firmwarePayload, layout.firmwarePayload});
   layout.stagedFiles.append({layout.configPayload, layout.configPayload});
   layout.programs = std::move(uploader.programs);
+  layout.closedUploaderFolder = uploader.closedUploaderFolder;
   return layout;
 }
 

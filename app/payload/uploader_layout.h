@@ -52,6 +52,10 @@ struct UploaderLayout {
   QList<StagedFile> stagedFiles;
   // Tried in this order until one starts.
   QList<UploaderProgram> programs;
+  // Whether an uploader starts only while its folder holds nothing but this
+  // pass's files (checkUploaderFolderHoldsOnlyOurs, staging_record.h): on
+  // Windows, where a program finds its libraries in its own folder first.
+  bool closedUploaderFolder = false;
   // The payloads and their plain forms, relative to the working directory.
   QString configPayload;
   QString configPlain;
@@ -78,6 +82,7 @@ QString plainPayloadName(const QString& encryptedName, const QString& plainSuffi
 struct PlatformUploader {
   QList<StagedFile> files;
   QList<UploaderProgram> programs;
+  bool closedUploaderFolder = false;
 };
 PlatformUploader platformUploader(const QString& tempDirPath, const QString& workingFolderName,
                                   const QString& assetBundleRoot);

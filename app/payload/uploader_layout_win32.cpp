@@ -25,6 +25,7 @@ PlatformUploader platformUploader(const QString& tempDirPath, const QString& wor
       {program,
        {QStringLiteral("avrdude/Windows/avrdude.pdb"), QStringLiteral("avrdude/avrdude.pdb")}},
       {{backslashed + QStringLiteral("avrdude.exe"), backslashed, uploader}},
+      true,
   };
   if (!assetBundleRoot.isEmpty()) {
     const QString delivered = assetBundleRoot + QStringLiteral("/assets/") + program.sourceName;

@@ -22,6 +22,8 @@ void keepRunLockUntilExit(std::unique_ptr<RunLock> lock) {
                    [] { keptRunLock().reset(); });
 }
 
+void releaseRunLock() { keptRunLock().reset(); }
+
 void exitRoutine(int code) {
   keptRunLock().reset();
   tessel::exitProcess(code);

@@ -12,6 +12,10 @@ namespace nemora {
 // when the last window closes and the event loop returns.
 void keepRunLockUntilExit(std::unique_ptr<RunLock> lock);
 
+// Lets go of the lock now: the process is about to be ended by others (the
+// session ends).
+void releaseRunLock();
+
 // Lets go of the lock, then ends the process at once with code; nothing else
 // is cleaned up.
 [[noreturn]] void exitRoutine(int code);

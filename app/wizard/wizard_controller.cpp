@@ -82,6 +82,8 @@ QString jobFailureMessage(const std::exception_ptr& error) {
           return texts::kRefusedNotAFolder;
         case Reason::OtherOwner:
           return texts::kRefusedOtherOwner;
+        case Reason::NoAccessRights:
+          return texts::kRefusedNoAccessRights;
         case Reason::WritableByOthers:
           break;
       }
@@ -278,6 +280,7 @@ void WizardController::startUpload() {
   });
   connect(job_, &UploadJob::finished, this, &WizardController::uploadFinished);
   connect(job_, &UploadJob::failed, this, &WizardController::uploadFailed);
+  emit writingChanged(true);
   job_->start();
   // The uploader goes on without a word when the device goes away; the list
   // of ports tells at once.
@@ -410,15 +413,19 @@ void WizardController::uploadFailed(std::exception_ptr error) {
 
 void WizardController::endUpload() {
   portWatch_.stop();
+  const bool wasWriting = job_ != nullptr;
   if (job_) job_->deleteLater();
   job_ = nullptr;
   setState([](WizardState& s) { s.silentSeconds.reset(); });
+  if (wasWriting) emit writingChanged(false);
 }
 
 void WizardController::abandonWrite() {
   portWatch_.stop();
+  if (!job_) return;
   // A job that goes away stops its uploader and waits for it to end.
   delete job_.data();
+  emit writingChanged(false);
 }
 
 void WizardController::onBackPressed() {

@@ -64,6 +64,8 @@ class WizardController : public QObject {
 
  signals:
   void redrawRequested();
+  // A write has begun (true) or ended, however it ended (false).
+  void writingChanged(bool writing);
   // The firmware's version is not supported; the view opens its dialog,
   // whose only way out ends the program.
   void unsupportedFirmwareVersion();

@@ -147,7 +147,7 @@ inline const QString kJobFailedMessage =
     QStringLiteral("戻るを押下しはじめからやり直してください。");
 // Added as a line under that message when the working folder exists but is
 // refused: a retry cannot help until the user has removed it. reason is one
-// of the four below.
+// of the five below.
 inline QString workingFolderRefused(const QString& path, const QString& reason) {
   return QStringLiteral(
              "作業フォルダ「%1」を使用できません（%2）。このフォルダを削除してからやり直してくださ"
@@ -158,6 +158,8 @@ inline const QString kRefusedSymbolicLink = QStringLiteral("シンボリック�
 inline const QString kRefusedNotAFolder = QStringLiteral("フォルダではありません");
 inline const QString kRefusedOtherOwner = QStringLiteral("他のユーザーが所有しています");
 inline const QString kRefusedWritableByOthers = QStringLiteral("他のユーザーも書き込めます");
+// Windows: the folder's drive keeps no access rights (FAT, exFAT).
+inline const QString kRefusedNoAccessRights = QStringLiteral("アクセス権のないドライブにあります");
 // The log of a write that had no port to write to.
 inline const QString kNoPortLog = QStringLiteral("未実行: ポート指定がNullのため");
 // Appended to the log when a silent uploader is stopped.
@@ -206,6 +208,11 @@ inline const QString kAlreadyRunningTitle =
     QStringLiteral("Nemora01 Update Appはすでに起動しています。");
 inline const QString kAlreadyRunningContent =
     QStringLiteral("起動中のウィンドウで操作を続けてください。");
+
+// Windows shows it beside the window when the user signs out, restarts or
+// shuts down the PC during a write.
+inline const QString kSessionEndDuringWrite =
+    QStringLiteral("ファームウェアを書き込んでいます。終わるまでPCを再起動しないでください。");
 
 // The question when the window is closed during a write.
 inline const QString kCloseDuringWriteTitle = QStringLiteral("ファームウェアを書き込み中です。");

@@ -29,6 +29,12 @@ void runWithoutView(std::unique_ptr<QWidget> window) { engine().runWithoutView(s
 
 void afterFirstFrame(std::function<void()> action) { engine().afterFirstFrame(std::move(action)); }
 
+bool setSessionEndBlocked(const QString& reason) { return engine().setSessionEndBlocked(reason); }
+
+void setSessionEndAction(std::function<void()> action) {
+  engine().setSessionEndAction(std::move(action));
+}
+
 MethodCallError::MethodCallError(QString code, const QString& message)
     : std::runtime_error(message.toStdString()), code_(std::move(code)) {}
 

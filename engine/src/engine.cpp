@@ -70,17 +70,18 @@ std::unique_ptr<Engine> Engine::create(const TesselEngineProperties& properties)
     reportFailure(QStringLiteral("%1 is not an ICU data file").arg(icuData));
     return nullptr;
   }
-  engine->application_.setFileName(library);
-  if (!engine->application_.load()) {
-    reportFailure(QStringLiteral("cannot load the application library: %1")
-                      .arg(engine->application_.errorString()));
+  QString loadError;
+  void* const application = platform::loadApplicationLibrary(library, loadError);
+  if (!application) {
+    reportFailure(QStringLiteral("cannot load the application library: %1").arg(loadError));
     return nullptr;
   }
   const QByteArray entryName = properties.entry_point_name && *properties.entry_point_name
                                    ? QByteArray(properties.entry_point_name)
                                    : QByteArray(TESSEL_DEFAULT_ENTRY_POINT);
   const auto entry =
-      reinterpret_cast<TesselApplicationEntry>(engine->application_.resolve(entryName.constData()));
+      reinterpret_cast<TesselApplicationEntry>(
+          platform::applicationFunction(application, entryName.constData()));
   if (!entry) {
     reportFailure(QStringLiteral("the application library %1 has no entry %2")
                       .arg(library, QString::fromUtf8(entryName)));
@@ -158,6 +159,15 @@ void Engine::afterFirstFrame(std::function<void()> action) {
     return;
   }
   QTimer::singleShot(0, this, std::move(action));
+}
+
+bool Engine::setSessionEndBlocked(const QString& reason) {
+  sessionEndBlockReason_ = reason;
+  return view_ == nullptr || platform::blockSessionEnd(*view_, reason);
+}
+
+void Engine::sessionEnds() {
+  if (const std::function<void()> action = std::exchange(sessionEndAction_, {})) action();
 }
 
 void Engine::reloadSystemFonts() {

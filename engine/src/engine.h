@@ -2,7 +2,6 @@
 // and, once a view controller exists, its view.
 #pragma once
 
-#include <QLibrary>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -53,11 +52,20 @@ class Engine : public QObject {
 
   void reloadSystemFonts();
 
+  // See tessel/app.h. The reason is kept for the top-level window's answer
+  // to the system's question whether the session may end.
+  bool setSessionEndBlocked(const QString& reason);
+  const QString& sessionEndBlockReason() const { return sessionEndBlockReason_; }
+  void setSessionEndAction(std::function<void()> action) {
+    sessionEndAction_ = std::move(action);
+  }
+  // The session ends: runs the application's action, once.
+  void sessionEnds();
+
  private:
   Engine() = default;
 
   QString assetsPath_;
-  QLibrary application_;
   BinaryMessenger messenger_{this};
   std::map<std::string, std::unique_ptr<Registrar>> registrars_;
   View* view_ = nullptr;
@@ -69,6 +77,8 @@ class Engine : public QObject {
   void* frameCallbackData_ = nullptr;
   bool frameShown_ = false;
   std::vector<std::function<void()>> afterFirstFrame_;
+  QString sessionEndBlockReason_;
+  std::function<void()> sessionEndAction_;
 };
 
 // The engine that runs the application of this process, for the app-facing

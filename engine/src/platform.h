@@ -3,6 +3,7 @@
 // API functions that only that platform has.
 #pragma once
 
+#include <QString>
 #include <vector>
 
 #include "tessel/tessel_engine.h"
@@ -35,6 +36,17 @@ void releaseView(View* view);
 
 // Reads the installed fonts again.
 void reloadFontDatabase();
+
+// Asks the system to hold the end of the session with reason, shown to the
+// user beside the view's top-level window, or lets it go when reason is
+// empty. Whether the system took it; Linux has no such request and says yes.
+bool blockSessionEnd(View& view, const QString& reason);
+
+// Loads the application library at path, a full path, for the rest of the
+// process's life; null, with the system's reason in error, when it cannot.
+void* loadApplicationLibrary(const QString& path, QString& error);
+// The library's exported function by that name, or null.
+void* applicationFunction(void* library, const char* name);
 
 }  // namespace platform
 }  // namespace tessel::internal

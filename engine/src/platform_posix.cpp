@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QLibrary>
+#include <deque>
 
 #include "application.h"
 #include "platform.h"
@@ -44,6 +46,22 @@ void releaseView(View*) {}
 // Fontconfig's configuration decides what the database holds; it is read
 // once, as on any desktop program.
 void reloadFontDatabase() {}
+
+// The Linux host hears of a session's end as SIGTERM, and ends as on a close.
+bool blockSessionEnd(View&, const QString&) { return true; }
+
+void* loadApplicationLibrary(const QString& path, QString& error) {
+  // Kept for the process's life, as the library itself.
+  static std::deque<QLibrary> libraries;
+  QLibrary& library = libraries.emplace_back(path);
+  if (library.load()) return &library;
+  error = library.errorString();
+  return nullptr;
+}
+
+void* applicationFunction(void* library, const char* name) {
+  return reinterpret_cast<void*>(static_cast<QLibrary*>(library)->resolve(name));
+}
 
 }  // namespace tessel::internal::platform
 

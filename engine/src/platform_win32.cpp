@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QWidget>
 #include <QWindow>
@@ -74,6 +75,28 @@ TesselNativeWindow nativeWindowOf(View& view) { return reinterpret_cast<HWND>(vi
 // has been read again; the application's own fonts stay.
 void reloadFontDatabase() { QFontDatabasePrivate::instance()->invalidate(); }
 
+bool blockSessionEnd(View& view, const QString& reason) {
+  const HWND topLevel = GetAncestor(reinterpret_cast<HWND>(view.winId()), GA_ROOT);
+  if (!topLevel) return false;
+  if (reason.isEmpty()) return ShutdownBlockReasonDestroy(topLevel);
+  return ShutdownBlockReasonCreate(topLevel, reinterpret_cast<const wchar_t*>(reason.utf16()));
+}
+
+// By its full path alone, with backslashes as the search flags want them;
+// its own imports come from its folder, the program's and the system's.
+void* loadApplicationLibrary(const QString& path, QString& error) {
+  const QString native = QDir::toNativeSeparators(QDir::cleanPath(QDir(path).absolutePath()));
+  const HMODULE library = LoadLibraryExW(
+      reinterpret_cast<const wchar_t*>(native.utf16()), nullptr,
+      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (!library) error = QStringLiteral("Cannot load %1: %2").arg(native, qt_error_string(-1));
+  return library;
+}
+
+void* applicationFunction(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
 void releaseView(View* view) {
   const auto holder = holders().find(view);
   if (holder == holders().end()) return;
@@ -86,7 +109,19 @@ void releaseView(View* view) {
 extern "C" {
 
 bool TesselViewControllerHandleTopLevelWindowProc(TesselViewControllerRef controller, HWND,
-                                                  UINT message, WPARAM, LPARAM, LRESULT* result) {
+                                                  UINT message, WPARAM wparam, LPARAM lparam,
+                                                  LRESULT* result) {
+  tessel::internal::Engine* engine = controller ? controller->engine.get() : nullptr;
+  // The system asks before the session ends. While the application holds
+  // it, the answer is no, except to an end that nobody may refuse.
+  if (message == WM_QUERYENDSESSION && engine && !engine->sessionEndBlockReason().isEmpty() &&
+      (lparam & ENDSESSION_CRITICAL) == 0) {
+    if (result) *result = FALSE;
+    return true;
+  }
+  // The session ends after this message, and the process with it: the
+  // application's last word comes now, not from the event loop.
+  if (message == WM_ENDSESSION && wparam && engine) engine->sessionEnds();
   // A close request of the top-level window (its close button, Alt+F4, the
   // taskbar) reaches the application as a close event of the view, as it
   // does on Linux; when the application ignores it, the window stays.

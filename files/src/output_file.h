@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace nemora {
 
@@ -50,5 +51,16 @@ void removeOutputFile(const QString& path);
 // and a FIFO or a device is never waited for. Throws FileSystemError that
 // says which of these it is not.
 QByteArray readOwnRegularFile(const QString& path);
+
+// A file that readOwnRegularFile read, still open. On Windows nobody can
+// write, rename or remove it while it stays open, so a program started from
+// it is the one that was read; POSIX keeps nothing from changing it.
+class KeptFile {
+ public:
+  virtual ~KeptFile() = default;
+};
+
+// The same, and keeps the file open in kept until the caller lets go of it.
+QByteArray readOwnRegularFile(const QString& path, std::unique_ptr<KeptFile>& kept);
 
 }  // namespace nemora

@@ -39,9 +39,18 @@ class Descriptor {
   }
   // Closes now, so that a failing close (a delayed write error) is seen.
   int close() { return ::close(std::exchange(fd_, -1)); }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
+};
+
+class KeptDescriptor final : public KeptFile {
+ public:
+  explicit KeptDescriptor(int fd) : fd_(fd) {}
+
+ private:
+  Descriptor fd_;
 };
 
 // A file that did not exist before, made beside a target under a random
@@ -137,6 +146,11 @@ void removeOutputFile(const QString& path) {
 }
 
 QByteArray readOwnRegularFile(const QString& path) {
+  std::unique_ptr<KeptFile> kept;
+  return readOwnRegularFile(path, kept);
+}
+
+QByteArray readOwnRegularFile(const QString& path, std::unique_ptr<KeptFile>& kept) {
   // O_NONBLOCK: opening a FIFO or a device must not wait for its other side.
   Descriptor file(::open(QFile::encodeName(path).constData(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -153,7 +167,10 @@ QByteArray readOwnRegularFile(const QString& path) {
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n == 0) return bytes;
+    if (n == 0) {
+      kept = std::make_unique<KeptDescriptor>(file.release());
+      return bytes;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(QStringLiteral("read"), path, errno);

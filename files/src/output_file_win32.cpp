@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h.
+#include <aclapi.h>
 
 #include <QRandomGenerator>
 #include <QString>
@@ -7,11 +9,10 @@
 
 #include "file_system_error.h"
 #include "output_file.h"
+#include "process_account_win32.h"
 
-// The working directory lies in the user's own temporary directory on
-// Windows, which other users cannot write to; the owner needs no check.
-// Modes are not POSIX modes here: a new file inherits the folder's private
-// access, and UserExecutable has nothing to add.
+// Modes are not POSIX modes here: a new file inherits the private access list
+// of its folder (private_directory.h), and UserExecutable has nothing to add.
 
 namespace nemora {
 namespace {
@@ -38,6 +39,25 @@ struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+class KeptHandle final : public KeptFile {
+ public:
+  explicit KeptHandle(UniqueHandle handle) : handle_(std::move(handle)) {}
+
+ private:
+  UniqueHandle handle_;
+};
+
+bool ownedByTrustedOwner(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+  return isTrustedOwner(owner, ProcessAccount::current());
+}
 
 UniqueHandle openForWriting(const QString& path, DWORD disposition) {
   HANDLE handle = CreateFileW(native(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
@@ -135,7 +155,14 @@ void removeOutputFile(const QString& path) {
 }
 
 QByteArray readOwnRegularFile(const QString& path) {
-  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it points to.
+  std::unique_ptr<KeptFile> kept;
+  return readOwnRegularFile(path, kept);
+}
+
+QByteArray readOwnRegularFile(const QString& path, std::unique_ptr<KeptFile>& kept) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it points
+  // to. Sharing reading alone keeps everybody from writing, renaming or
+  // removing the file while the handle stays open.
   HANDLE opened = CreateFileW(native(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (opened == INVALID_HANDLE_VALUE) fail(QStringLiteral("read"), path, GetLastError());
@@ -151,6 +178,10 @@ QByteArray readOwnRegularFile(const QString& path) {
       GetFileType(file.get()) != FILE_TYPE_DISK) {
     throw FileSystemError(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(path));
   }
+  if (!ownedByTrustedOwner(file.get())) {
+    throw FileSystemError(
+        QStringLiteral("Cannot read \"%1\": it is owned by another user").arg(path));
+  }
   QByteArray bytes;
   char buffer[65536];
   for (;;) {
@@ -158,9 +189,11 @@ QByteArray readOwnRegularFile(const QString& path) {
     if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
       fail(QStringLiteral("read"), path, GetLastError());
     }
-    if (read == 0) return bytes;
+    if (read == 0) break;
     bytes.append(buffer, static_cast<qsizetype>(read));
   }
+  kept = std::make_unique<KeptHandle>(std::move(file));
+  return bytes;
 }
 
 }  // namespace nemora

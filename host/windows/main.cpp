@@ -25,6 +25,10 @@ void RunMessageLoop() {
 }  // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // Libraries come from the program's folder and the system's only, never
+  // from the current folder or PATH, where anyone could plant one.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
   // A start from a console keeps writing to it; a start under a debugger
   // without one gets its own; any other start has no console.
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {

@@ -327,6 +327,9 @@ class WizardControllerTest : public QObject {
     QTest::newRow("working folder writable by others")
         << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::WritableByOthers))
         << refused(folder, QStringLiteral("他のユーザーも書き込めます"));
+    QTest::newRow("working folder on a drive without access rights")
+        << std::make_exception_ptr(nemora::UnsafeDirectoryError(folder, Reason::NoAccessRights))
+        << refused(folder, QStringLiteral("アクセス権のないドライブにあります"));
   }
 
   void jobFailureShowsTheErrorAndEnablesBack() {

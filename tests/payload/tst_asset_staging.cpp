@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "asset_staging.h"
+#include "file_system_error.h"
+#include "staging_record.h"
 #include "bundle_fixture.h"
 #include "decrypt_file.h"
 #include "payload_test_support.h"
@@ -30,6 +32,8 @@ class TestAssetStaging : public QObject {
   void missingConfigurationAssetStopsAfterRowThree();
   void layoutLiesInItsNamedFolder_data();
   void layoutLiesInItsNamedFolder();
+  void uploaderFolderHoldsOnlyOurs_data();
+  void uploaderFolderHoldsOnlyOurs();
 
  private:
   QString workingPath(const QString& name) const {
@@ -204,4 +208,58 @@ void TestAssetStaging::missingConfigurationAssetStopsAfterRowThree() {
 }
 
 QTEST_GUILESS_MAIN(TestAssetStaging)
+// What a pass's uploader folder may hold beside what staging wrote there:
+// the plain payloads, a file that is being written (or was, when a copy was
+// killed meanwhile) and Explorer's own files. Anything else is a stranger.
+void TestAssetStaging::uploaderFolderHoldsOnlyOurs_data() {
+  QTest::addColumn<QStringList>("planted");
+  // The entry that is refused; empty: none.
+  QTest::addColumn<QString>("stranger");
+
+  QTest::newRow("what staging wrote") << QStringList() << QString();
+  QTest::newRow("and the plain payloads")
+      << QStringList{"avrdude.conf", "Nemora01_V1100.hex"} << QString();
+  QTest::newRow("a plain payload being written")
+      << QStringList{".Nemora01_V1100.hex.new-3f9a0c1b"} << QString();
+  QTest::newRow("Explorer's files") << QStringList{"desktop.ini", "Thumbs.db"} << QString();
+  QTest::newRow("a library") << QStringList{"avrdude.conf", "version.dll"}
+                             << QStringLiteral("version.dll");
+  QTest::newRow("a library as if it were being written")
+      << QStringList{".version.dll.new-1"} << QStringLiteral(".version.dll.new-1");
+  QTest::newRow("a folder") << QStringList{"plugins/"} << QStringLiteral("plugins");
+}
+
+void TestAssetStaging::uploaderFolderHoldsOnlyOurs() {
+  QFETCH(QStringList, planted);
+  QFETCH(QString, stranger);
+  QVERIFY(bundle_->fill(100));
+  StdoutCapture capture;
+  const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  QVERIFY(waitFor(staged));
+  capture.finish();
+  QCOMPARE(failureOf(staged), QString());
+  for (const QString& name : planted) {
+    const QString path = workingPath(QStringLiteral("avrdude/") + name);
+    if (name.endsWith(u'/')) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+  }
+
+  QString refusal;
+  try {
+    nemora::checkUploaderFolderHoldsOnlyOurs(layout_, staged.result());
+  } catch (const nemora::FileSystemError& error) {
+    refusal = QString::fromUtf8(error.what());
+  }
+  if (stranger.isEmpty()) {
+    QCOMPARE(refusal, QString());
+  } else {
+    QCOMPARE(refusal, QStringLiteral("\"%1\" was not put there by this run")
+                          .arg(layout_.pathOf(QStringLiteral("avrdude/")) + stranger));
+  }
+}
+
 #include "tst_asset_staging.moc"

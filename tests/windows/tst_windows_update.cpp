@@ -388,6 +388,17 @@ class TestWindowsUpdate : public QObject {
   QString output_;
   QString shots_;
   QMap<QString, QPoint> nextClicks_;
+
+ private slots:
+  void uploaderTakesSystemLibrariesOnly();
+  void sessionEndDuringWrite();
+  void strangerInUploaderFolder();
+  void uploaderEndsWithKilledUpdater();
+
+ private:
+  // The device on COM5 and the updater as a user's copy runs it, with the
+  // modem-control shim; the simulator takes these extra arguments.
+  void startDeviceAndUpdater(const QStringList& simulator);
 };
 
 void TestWindowsUpdate::initTestCase() {
@@ -1069,6 +1080,211 @@ void TestWindowsUpdate::checkDeskLog(bool stagedUploaderRemoved, bool saveBlocke
   // OK closes the message.
   QProcess::execute("xdotool", {"key", "Return"});
   QTest::qWait(1000);
+}
+
+namespace {
+
+// The working folder where the updater staged, as this machine names it,
+// from the lines that staging printed; empty before it printed one. It lies
+// in the profile's temporary folder, or in the system's once a test has
+// given the profile's settings back to Wine, which then has none.
+QString workingFolderFrom(const QString& output) {
+  static const QRegularExpression staged(
+      QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/Nemora01FirmwareUpdater)/"));
+  const QRegularExpressionMatch match = staged.match(output);
+  if (!match.hasMatch()) return {};
+  QProcess winepath;
+  winepath.start(QStringLiteral("winepath"), {"-u", match.captured(1)});
+  if (!winepath.waitForFinished(30000)) return {};
+  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
+}
+
+QStringList plainFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
+}
+
+// The 16-bit DependentLoadFlags of a 64-bit PE file's load configuration, as
+// the loader reads it; nothing when the file has no load configuration that
+// reaches that far.
+std::optional<quint16> dependentLoadFlags(const QByteArray& pe) {
+  const auto read = [&pe](qsizetype at, int size) -> std::optional<quint64> {
+    if (at < 0 || at + size > pe.size()) return std::nullopt;
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | quint8(pe[at + i]);
+    return value;
+  };
+  const auto header = read(0x3c, 4);
+  if (!header || pe.mid(qsizetype(*header), 4) != QByteArray("PE\0\0", 4)) return std::nullopt;
+  const qsizetype coff = qsizetype(*header) + 4;
+  const auto sections = read(coff + 2, 2);
+  const auto optionalSize = read(coff + 16, 2);
+  const qsizetype optional = coff + 20;
+  if (!sections || !optionalSize || read(optional, 2) != 0x20b) return std::nullopt;
+  // PE32+: the data directories begin at 112; the load configuration is the
+  // eleventh.
+  const auto directories = read(optional + 108, 4);
+  if (!directories || *directories <= 10) return std::nullopt;
+  const auto rva = read(optional + 112 + 10 * 8, 4);
+  const auto size = read(optional + 112 + 10 * 8 + 4, 4);
+  constexpr qsizetype kFlagsOffset = 0x4e;
+  if (!rva || !size || *rva == 0 || *size < kFlagsOffset + 2) return std::nullopt;
+  const qsizetype table = optional + qsizetype(*optionalSize);
+  for (quint64 i = 0; i < *sections; ++i) {
+    const qsizetype section = table + qsizetype(i) * 40;
+    const auto virtualSize = read(section + 8, 4);
+    const auto virtualAddress = read(section + 12, 4);
+    const auto rawAddress = read(section + 20, 4);
+    if (!virtualSize || !virtualAddress || !rawAddress) return std::nullopt;
+    if (*rva >= *virtualAddress && *rva < *virtualAddress + *virtualSize) {
+      const auto flags = read(qsizetype(*rawAddress + (*rva - *virtualAddress)) + kFlagsOffset, 2);
+      if (!flags) return std::nullopt;
+      return quint16(*flags);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TestWindowsUpdate::startDeviceAndUpdater(const QStringList& simulator) {
+  state_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(state_->isValid());
+  const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
+  QFile::remove(com5);
+  QVERIFY(QFile::link(state_->filePath("nemora01"), com5));
+  startDevice(simulator);
+  if (QTest::currentTestFailed()) return;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("LIBSERIALPORT_PATH");
+  env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
+  startUpdater(env);
+}
+
+// The zip's avrdude.exe takes the DLLs it imports from the system folder
+// alone (LOAD_LIBRARY_SEARCH_SYSTEM32), never from its own folder below the
+// temporary folder: its load configuration says so to the loader.
+void TestWindowsUpdate::uploaderTakesSystemLibrariesOnly() {
+  QFile uploader(kBundle + "/data/tessel_assets/assets/avrdude/Windows/avrdude.exe");
+  QVERIFY2(uploader.open(QIODevice::ReadOnly), qPrintable(uploader.fileName()));
+  const std::optional<quint16> flags = dependentLoadFlags(uploader.readAll());
+  QVERIFY2(flags, "avrdude.exe has no load configuration with DependentLoadFlags");
+  QCOMPARE(*flags, quint16(0x800));
+}
+
+// The user signs out or restarts during a write. Windows asks the top-level
+// window first: no, with the reason that it shows the user, except to an
+// end that nobody may refuse. When the session ends all the same, the
+// uploader is stopped, the plain files and the lock are gone before the
+// window's answer. Wine ends no session itself; the probe sends what
+// Windows sends. A silent device keeps the write going for 20 s.
+void TestWindowsUpdate::sessionEndDuringWrite() {
+  shots_ = wine::outputFolder(QStringLiteral("session-end"));
+  startDeviceAndUpdater({"--silent"});
+  if (QTest::currentTestFailed()) return;
+  walkToWrite(QString());
+  if (QTest::currentTestFailed()) return;
+  QVERIFY2(eventually(uploaderRunning, kPatienceMs), "the uploader never started");
+  const QString working = workingFolderFrom(output_);
+  QVERIFY2(!working.isEmpty(), qPrintable(output_));
+  const QString uploaderFolder = working + "/avrdude";
+  QVERIFY(!plainFilesIn(uploaderFolder).isEmpty());
+
+  wine::Session probe(QStringLiteral("update_session_end"));
+  const auto answer = [&](const char* message, const char* wparam, const char* lparam) {
+    const wine::Result sent =
+        probe.run(QStringLiteral("window_probe.exe"), {"send", message, wparam, lparam});
+    return sent.exitCode == 0 ? wine::keyValues(sent.output).value("result") : QString();
+  };
+  // WM_QUERYENDSESSION for a sign-out, then for a critical end.
+  QCOMPARE(answer("0x11", "0", "0x80000000"), QStringLiteral("0"));
+  QCOMPARE(answer("0x11", "0", "0x40000000"), QStringLiteral("1"));
+  QVERIFY(uploaderRunning());
+
+  const QString reason =
+      QStringLiteral("ファームウェアを書き込んでいます。終わるまでPCを再起動しないでください。");
+  const auto registered =
+      wine::keyValues(probe.run(QStringLiteral("window_probe.exe"), {"block-reason"}).output);
+  if (registered.contains("block-reason")) {
+    QCOMPARE(registered.value("block-reason"), reason);
+  } else {
+    // Wine 8 takes no reason and has no query for one: the updater says that
+    // it offered this one.
+    QVERIFY(registered.value("block-reason-query") == "missing");
+    output_ += QString::fromUtf8(updater_->readAllStandardOutput());
+    QVERIFY2(output_.contains("The system did not take the reason to hold the session's end: " +
+                              reason),
+             qPrintable(output_));
+  }
+
+  // WM_ENDSESSION: the session ends.
+  QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
+  QCOMPARE(plainFilesIn(uploaderFolder), QStringList());
+  QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
+  // Ended and waited for before the answer; Wine's Unix process may take a
+  // moment longer to leave the process list.
+  QVERIFY2(eventually([] { return !uploaderRunning(); }, 5000), "the uploader still runs");
+  QTRY_VERIFY_WITH_TIMEOUT((output_ += QString::fromUtf8(updater_->readAllStandardOutput()),
+                            output_.contains("The session ends: the write was stopped")),
+                           10000);
+}
+
+// A file that staging did not put into the uploader's folder, such as a DLL
+// of the name that a program imports: no copy of the uploader starts, the
+// log names the file, and the write step shows its error view.
+void TestWindowsUpdate::strangerInUploaderFolder() {
+  shots_ = wine::outputFolder(QStringLiteral("desk/stranger-in-uploader-folder"));
+  startDeviceAndUpdater({});
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:0", "step0");
+  if (QTest::currentTestFailed()) return;
+  clickNext("Continue button clicked. State:1", "step1");
+  if (QTest::currentTestFailed()) return;
+  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
+  QVERIFY(listDevicePort(true));
+  clickNext("Find device COM5", "step2");
+  if (QTest::currentTestFailed()) return;
+  const QString working = workingFolderFrom(output_);
+  QVERIFY2(!working.isEmpty(), qPrintable(output_));
+  const QString stranger = working + "/avrdude/version.dll";
+  QVERIFY2(eventually([&] { return QFileInfo::exists(working + "/avrdude/avrdude.enc"); }, 30000),
+           "staging did not finish");
+  QFile planted(stranger);
+  QVERIFY(planted.open(QIODevice::WriteOnly));
+  planted.write("MZ not really a library");
+  planted.close();
+
+  clickNext("Uploading firmware.", "step3");
+  const bool stepped = !QTest::currentTestFailed();
+  const auto window = hostWindow();
+  const std::optional<QPoint> back = window ? awaitFailureView(*window) : std::nullopt;
+  std::optional<QPoint> box;
+  QString log;
+  if (back && (box = showLogBox(*window, shots_))) log = copiedLog(*box, *window, shots_);
+  QFile::remove(stranger);
+  QVERIFY(stepped);
+  QVERIFY2(back, "no failure view with 戻る");
+  QVERIFY2(box, "no log box after 詳細表示");
+  QVERIFY2(log.contains(QStringLiteral(
+               "\\Nemora01FirmwareUpdater\\avrdude\\avrdude.exe）を起動できませんでした: ")),
+           qPrintable("the copied log:\n" + log));
+  QVERIFY2(log.contains("/avrdude/version.dll\" was not put there by this run"),
+           qPrintable("the copied log:\n" + log));
+  QVERIFY2(!log.contains("avrdude: Version"), qPrintable("an uploader ran:\n" + log));
+}
+
+// The uploader is in the updater's job from its first instruction: an
+// updater killed the moment its uploader appears takes the uploader with it.
+void TestWindowsUpdate::uploaderEndsWithKilledUpdater() {
+  shots_ = wine::outputFolder(QStringLiteral("killed-updater"));
+  startDeviceAndUpdater({"--slow"});
+  if (QTest::currentTestFailed()) return;
+  walkToWrite(QString());
+  if (QTest::currentTestFailed()) return;
+  QVERIFY2(eventually(uploaderRunning, kPatienceMs), "the uploader never started");
+  updater_->kill();
+  QVERIFY(updater_->waitForFinished(kPatienceMs));
+  QVERIFY2(eventually([] { return !uploaderRunning(); }, 10000),
+           "the uploader outlived its updater");
 }
 
 QTEST_GUILESS_MAIN(TestWindowsUpdate)

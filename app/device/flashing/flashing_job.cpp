@@ -101,11 +101,15 @@ void FlashingJob::startUploader() {
     const QString file = program.deliveredFile.isEmpty() ? layout_.pathOf(program.stagedName)
                                                          : program.deliveredFile;
     try {
-      checkFileHoldsStaged(file, staged_, program.stagedName);
+      // Kept open until the system has made the process from it, so that
+      // nobody can put another program in its place in between.
+      keptUploader_ = checkFileHoldsStaged(file, staged_, program.stagedName);
+      if (layout_.closedUploaderFolder) checkUploaderFolderHoldsOnlyOurs(layout_, staged_);
       candidate = &program;
     } catch (const FileSystemError& refusal) {
       // Counts as a start that failed. Antivirus software removes a copy
       // that it distrusts, often in the moment it was written.
+      keptUploader_.reset();
       const QString reason = QString::fromUtf8(refusal.what());
       debugLine(QStringLiteral("Not starting ") + program.path + QStringLiteral(": ") + reason);
       startFailedBecause(program.path,
@@ -128,7 +132,7 @@ void FlashingJob::startUploader() {
   // Standard output is never read; a full pipe must not stall the uploader.
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
-  tieToUpdater(process);
+  tieToUpdater(process, [this](const QString& reason) { uploaderNotTied(reason); });
   connect(&process, &QProcess::started, this, [this] { guarded([this] { uploaderStarted(); }); });
   connect(&process, &QProcess::errorOccurred, this,
           [this](QProcess::ProcessError error) { guarded([&] { processError(error); }); });
@@ -148,7 +152,19 @@ void FlashingJob::startFailedBecause(const QString& program, StartFailure cause,
   emit startFailed({program, cause, message});
 }
 
+void FlashingJob::uploaderNotTied(const QString& reason) {
+  keptUploader_.reset();
+  debugLine(QStringLiteral("The uploader from ") + process_->program() +
+            QStringLiteral(" was ended before it ran: ") + reason);
+  startFailedBecause(process_->program(), StartFailure::Other, reason);
+  // Its started and finished signals are no start of ours.
+  process_->disconnect(this);
+  QMetaObject::invokeMethod(
+      this, [this] { guarded([this] { tryNextProgram(); }); }, Qt::QueuedConnection);
+}
+
 void FlashingJob::processError(QProcess::ProcessError error) {
+  if (error == QProcess::FailedToStart) keptUploader_.reset();
   if (stage_ == Stage::Starting && error == QProcess::FailedToStart) {
     const QString message = process_->errorString();
     debugLine(QStringLiteral("The uploader did not start from ") + process_->program() +
@@ -167,10 +183,13 @@ void FlashingJob::processError(QProcess::ProcessError error) {
 }
 
 void FlashingJob::tryNextProgram() {
-  if (stage_ == Stage::Starting) startUploader();
+  if (stage_ != Stage::Starting) return;
+  stopUploader();
+  startUploader();
 }
 
 void FlashingJob::uploaderStarted() {
+  keptUploader_.reset();
   if (stage_ != Stage::Starting) return;
   stage_ = Stage::Writing;
   // The program that started is the one that reads back.
@@ -316,6 +335,7 @@ void FlashingJob::stopTimers() {
 
 void FlashingJob::stopUploader() {
   stopTimers();
+  keptUploader_.reset();
   if (!process_) return;
   process_->disconnect(this);
   if (process_->state() != QProcess::NotRunning) {

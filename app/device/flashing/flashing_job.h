@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "output_file.h"
 #include "plain_payloads.h"
 #include "staging_record.h"
 #include "upload_job.h"
@@ -72,6 +73,7 @@ class FlashingJob : public UploadJob {
   void startUploader();
   void tryNextProgram();
   void startFailedBecause(const QString& program, StartFailure cause, const QString& message);
+  void uploaderNotTied(const QString& reason);
   void uploaderStarted();
   void readChunk();
   void uploaderFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -111,6 +113,9 @@ class FlashingJob : public UploadJob {
   qsizetype startedProgram_ = 0;
   bool timedOut_ = false;
   bool goneWhileDecrypting_ = false;
+  // The file of the uploader that is being started, open from its check
+  // until the system has made the process from it.
+  std::unique_ptr<KeptFile> keptUploader_;
   std::unique_ptr<QProcess> process_;
   UploaderOutputDecoder decoder_;
   UploadLogScanner scanner_;

@@ -41,6 +41,22 @@ TESSEL_ENGINE_EXPORT void runWithoutView(std::unique_ptr<QWidget> window);
 // run.
 TESSEL_ENGINE_EXPORT void afterFirstFrame(std::function<void()> action);
 
+// The end of the desktop session: the user signs out, restarts or shuts down
+// the PC. Windows only, where the host's top-level window hears of it; the
+// Linux host ends on SIGTERM as on a close.
+//
+// While reason is not empty, a session end that programs may refuse is
+// refused, and the system shows reason beside the program's window; an empty
+// reason lets the session end again. Returns false when the system did not
+// take the reason, though the refusal holds all the same; true where there
+// is nothing to take it (Linux).
+TESSEL_ENGINE_EXPORT bool setSessionEndBlocked(const QString& reason);
+
+// Runs action when the session ends, before the system ends the process. It
+// runs inside the window's message and must have done its work when it
+// returns; the event loop does not run again.
+TESSEL_ENGINE_EXPORT void setSessionEndAction(std::function<void()> action);
+
 // A named method channel to the plug-ins of the host. Calls are encoded with
 // the standard method codec; replies arrive asynchronously on the UI thread.
 class TESSEL_ENGINE_EXPORT MethodChannel {

@@ -3,7 +3,11 @@
 //                       minimised and in the foreground, its screen rectangle,
 //                       client size and screen origin, and its view's size
 //                       and whether the view is a child without a frame
-//   send MSG [W [L]]    sends a message and prints the result
+//   send MSG [W [L]]    sends a message and prints the result; a window that
+//                       has not answered in 60 s ends the probe with 3
+//   block-reason        prints the reason that the window registered to hold
+//                       the end of the session (empty: none), or that the
+//                       system cannot tell (Wine 8 lacks the query)
 //   post MSG [W [L]]    posts a message
 //   resize W H          resizes the window
 //   launch EXE TAIL     starts EXE with the command line "EXE" TAIL, where
@@ -105,6 +109,29 @@ int PrintClipboard() {
   return status;
 }
 
+int PrintBlockReason(HWND window) {
+  using Query = BOOL(WINAPI*)(HWND, LPWSTR, DWORD*);
+  const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "ShutdownBlockReasonQuery")));
+  if (query == nullptr) {
+    std::printf("block-reason-query=missing\n");
+    return 0;
+  }
+  DWORD size = 0;
+  if (!query(window, nullptr, &size) || size == 0) {
+    std::printf("block-reason=\n");
+    return 0;
+  }
+  std::wstring reason(size, L'\0');
+  if (!query(window, reason.data(), &size)) {
+    std::fprintf(stderr, "cannot read the reason: error %lu\n", GetLastError());
+    return 1;
+  }
+  reason.resize(std::wcslen(reason.c_str()));
+  std::printf("block-reason=%s\n", Utf8(reason.c_str()).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -131,9 +158,16 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"post") {
       return PostMessageW(window, message, wparam, lparam) ? 0 : 1;
     }
-    std::printf("result=%lld\n",
-                static_cast<long long>(SendMessageW(window, message, wparam, lparam)));
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, 60000, &result)) {
+      std::fprintf(stderr, "no answer: error %lu\n", GetLastError());
+      return 3;
+    }
+    std::printf("result=%lld\n", static_cast<long long>(result));
     return 0;
+  }
+  if (command == L"block-reason") {
+    return PrintBlockReason(window);
   }
   if (command == L"resize" && argc >= 4) {
     return SetWindowPos(window, nullptr, 0, 0, static_cast<int>(Number(argv[2])),
@@ -142,6 +176,6 @@ int wmain(int argc, wchar_t** argv) {
                ? 0
                : 1;
   }
-  std::fprintf(stderr, "usage: window_probe state|send|post|resize|launch|clipboard ...\n");
+  std::fprintf(stderr, "usage: window_probe state|send|post|block-reason|resize|launch|clipboard ...\n");
   return 64;
 }
