@@ -227,11 +227,11 @@ kill "$updater_pid" 2>/dev/null || true
 wait "$updater_pid" 2>/dev/null || true
 
 # The command-line updater runs from /usr/bin, without a display, and says the
-# package's version.
+# package's version and the firmware's that it carries.
 flash_runs() {
   local version wanted
   version=$(cd / && env -u DISPLAY "$flash_command" --version) || return 1
-  wanted="nemora01-flash $(dpkg-deb -f "$deb" Version)"
+  wanted="nemora01-flash $(dpkg-deb -f "$deb" Version) (firmware 1.1.00)"
   [ "$version" = "$wanted" ] || { say "\"$version\", not \"$wanted\""; return 1; }
 }
 check "$flash_command runs without a display" flash_runs
