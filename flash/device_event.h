@@ -1,6 +1,8 @@
 // What happens to one device during a run, as the reports and the record
 // tell it. The events of one port come in this order: found (--watch only),
-// start, progress (each time the whole percentage changes), done.
+// start, progress (each time the whole percentage changes), then, once the
+// write has succeeded, verify and verify progress while the flash is read
+// back, and done.
 #pragma once
 
 #include <QString>
@@ -9,12 +11,23 @@
 
 namespace nemora::flash {
 
+// Whether a device's flash was read back and found to hold the firmware.
+enum class Verified {
+  Yes,
+  // Not written, or read back with other bytes, or the read-back failed.
+  No,
+  // --no-verify: nothing was read back.
+  Skipped,
+};
+
 struct DeviceEvent {
-  enum class Kind { Found, Start, Progress, Done };
+  enum class Kind { Found, Start, Progress, Verify, VerifyProgress, Done };
 
   Kind kind = Kind::Found;
   QString port;
-  // Progress: the write's progress, 0 to 100, as the wizard's ring shows it.
+  // Progress: the write's progress, 0 to 100, as the wizard's ring shows it
+  // during the write. VerifyProgress: the read-back's, 0 to 100, as the
+  // uploader's bar of it shows it.
   int progress = 0;
   // Done: the outcome's name (outcomeName, or "failed" for a write that
   // ended with an error of its own, "interrupted" for one that a signal
@@ -25,6 +38,7 @@ struct DeviceEvent {
   std::optional<int> returnCode;
   double seconds = 0;
   bool written = false;
+  Verified verified = Verified::No;
   // Done and not written: the run goes on watching, so that the device is
   // written again once it is unplugged and plugged in again.
   bool retriedWhenPluggedAgain = false;
@@ -36,6 +50,8 @@ struct RunSummary {
   int written = 0;
   int failed = 0;
   bool countsAttempts = false;
+  // --no-verify: what was written was not read back.
+  bool verifySkipped = false;
 };
 
 // Where a --watch run stands while it waits for devices.

@@ -32,6 +32,10 @@ const std::vector<OptionText>& optionTexts() {
       {QStringLiteral("count"), QStringLiteral("N"),
        QStringLiteral("with --watch: end once N devices have been written; a failed\n"
                       "attempt does not count")},
+      {QStringLiteral("no-verify"),
+       {},
+       QStringLiteral("do not read each device back after its write to compare it\n"
+                      "with the firmware (by default every write is verified)")},
       {QStringLiteral("json"), {}, QStringLiteral("print one JSON object per line for each event")},
       {QStringLiteral("record"), QStringLiteral("FILE"),
        QStringLiteral("append a CSV line per write to FILE (see RECORD below)")},
@@ -149,6 +153,7 @@ FlashOptions parseFlashOptions(const QStringList& arguments) {
   options.station = singleValue(parser, QStringLiteral("station"));
   options.json = parser.isSet(QStringLiteral("json"));
   options.debug = parser.isSet(QStringLiteral("debug"));
+  options.verify = !parser.isSet(QStringLiteral("no-verify"));
 
   // Asking for help or the version is never wrong.
   if (parser.isSet(QStringLiteral("help"))) return FlashOptions{};
@@ -171,8 +176,9 @@ FlashOptions parseFlashOptions(const QStringList& arguments) {
   if (options.count && !watch) throw UsageError(QStringLiteral("--count needs --watch"));
   if (list) {
     // What only a write uses has no place beside --list.
-    for (const QString& write : {QStringLiteral("json"), QStringLiteral("record"),
-                                 QStringLiteral("operator"), QStringLiteral("station")}) {
+    for (const QString& write :
+         {QStringLiteral("json"), QStringLiteral("record"), QStringLiteral("operator"),
+          QStringLiteral("station"), QStringLiteral("no-verify")}) {
       if (parser.isSet(write)) {
         throw UsageError(QStringLiteral("--list cannot be used with --%1").arg(write));
       }
@@ -210,8 +216,9 @@ QString usageText() {
       "\n"
       "Exit status: 0 every device was written (--watch --count N: N devices;\n"
       "--watch alone: the last write on every port succeeded), 1 at least one write\n"
-      "failed, 2 bad usage, 3 nothing could be prepared (a record with other columns\n"
-      "among it), 4 stopped before the count was reached.\n");
+      "failed (a device read back with other bytes than the firmware among them),\n"
+      "2 bad usage, 3 nothing could be prepared (a record with other columns among\n"
+      "it), 4 stopped before the count was reached.\n");
   return text;
 }
 

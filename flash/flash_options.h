@@ -31,6 +31,9 @@ struct FlashOptions {
   std::optional<QString> station;
   // --debug: the DEBUG lines of the updater's work on standard error.
   bool debug = false;
+  // Each write that succeeds is read back and compared with the firmware;
+  // off with --no-verify.
+  bool verify = true;
 };
 
 // A command line that cannot be run; the message names the argument.

@@ -34,13 +34,16 @@ DeviceEvent eventOf(DeviceEvent::Kind kind, const QString& port) {
 }  // namespace
 
 FlashRun::FlashRun(UploaderLayout layout, StagingRecord staged, QString firmwarePath,
-                   std::function<QStringList()> listPorts, RunReport& report, QObject* parent)
+                   std::function<QStringList()> listPorts, RunReport& report, bool verify,
+                   QObject* parent)
     : QObject(parent),
       layout_(std::move(layout)),
       staged_(std::move(staged)),
       firmwarePath_(std::move(firmwarePath)),
       listPorts_(std::move(listPorts)),
-      report_(report) {
+      report_(report),
+      verify_(verify) {
+  summary_.verifySkipped = !verify;
   poll_.setInterval(kPollInterval);
   connect(&poll_, &QTimer::timeout, this, &FlashRun::poll);
 }
@@ -82,30 +85,20 @@ void FlashRun::reportStatus() {
 void FlashRun::startWrite(const QString& port, bool listed) {
   auto* job =
       new FlashingJob(layout_, port, staged_, std::make_unique<LentPayloads>(firmwarePath_), this);
+  job->setVerify(verify_);
   auto* watch = new PortWatch(listPorts_, this);
   watch->setPollInterval(kPollInterval);
   connect(watch, &PortWatch::gone, job, &FlashingJob::deviceGone);
-  connect(job, &UploadJob::logAppended, this, [this, port, job](const QString& text) {
-    debugLine(port + QStringLiteral(": ") + text);
-    const auto found = writes_.find(port);
-    if (found != writes_.end() && found->second.job == job) found->second.cause.feed(text);
-  });
-  connect(job, &UploadJob::progressed, this, [this, port](UploadProgress progress) {
-    const auto found = writes_.find(port);
-    if (found == writes_.end()) return;
-    Write& write = found->second;
-    write.ratio = progressedRatio(write.ratio, progress);
-    const int percent = progressPercent(write.ratio);
-    if (percent == write.percent) return;
-    write.percent = percent;
-    DeviceEvent event = eventOf(DeviceEvent::Kind::Progress, port);
-    event.progress = percent;
-    report(event);
-  });
+  connect(job, &UploadJob::logAppended, this,
+          [this, port, job](const QString& text) { logged(port, job, text); });
+  connect(job, &UploadJob::progressed, this,
+          [this, port](UploadProgress progress) { progressed(port, progress); });
   connect(job, &UploadJob::finished, this, [this, port](const UploadResult& result) {
     DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
     done.outcome = outcomeName(result.outcome);
     done.returnCode = result.exitCode;
+    done.verified = verifiedOf(result);
+    // A job that verifies succeeds only once the read-back has passed.
     done.written = result.outcome == UploadOutcome::Succeeded;
     done.reason = outcomeReason(result);
     const auto found = writes_.find(port);
@@ -118,10 +111,15 @@ void FlashRun::startWrite(const QString& port, bool listed) {
     DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
     done.outcome = QStringLiteral("failed");
     done.reason = errorText(error);
+    done.verified = verify_ ? Verified::No : Verified::Skipped;
     finishWrite(port, done);
   });
 
-  writes_[port] = Write{job, watch, std::chrono::steady_clock::now(), 0, 0, UploaderCause()};
+  Write write;
+  write.job = job;
+  write.watch = watch;
+  write.started = std::chrono::steady_clock::now();
+  writes_[port] = std::move(write);
   report(eventOf(DeviceEvent::Kind::Start, port));
   job->start();
   // Only a listed port can be seen to leave the list.
@@ -131,6 +129,48 @@ void FlashRun::startWrite(const QString& port, bool listed) {
     debugLine(
         QStringLiteral("%1 is not among the ports listed; its write is not watched").arg(port));
   }
+}
+
+void FlashRun::logged(const QString& port, const FlashingJob* job, const QString& text) {
+  debugLine(port + QStringLiteral(": ") + text);
+  const auto found = writes_.find(port);
+  if (found == writes_.end() || found->second.job != job) return;
+  Write& write = found->second;
+  write.cause.feed(text);
+  if (!write.verifying) return;
+  write.readBack.feed(text);
+  const int percent = write.readBack.percent();
+  if (percent == write.verifyPercent) return;
+  write.verifyPercent = percent;
+  DeviceEvent event = eventOf(DeviceEvent::Kind::VerifyProgress, port);
+  event.progress = percent;
+  report(event);
+}
+
+void FlashRun::progressed(const QString& port, UploadProgress progress) {
+  const auto found = writes_.find(port);
+  if (found == writes_.end()) return;
+  Write& write = found->second;
+  if (progress == UploadProgress::Verifying) {
+    write.verifying = true;
+    report(eventOf(DeviceEvent::Kind::Verify, port));
+    return;
+  }
+  // The read-back has a measure of its own, from its output: the write's
+  // stays where the write left it.
+  if (write.verifying) return;
+  write.ratio = progressedRatio(write.ratio, progress);
+  const int percent = progressPercent(write.ratio);
+  if (percent == write.percent) return;
+  write.percent = percent;
+  DeviceEvent event = eventOf(DeviceEvent::Kind::Progress, port);
+  event.progress = percent;
+  report(event);
+}
+
+Verified FlashRun::verifiedOf(const UploadResult& result) const {
+  if (!verify_) return Verified::Skipped;
+  return result.verification == Verification::Passed ? Verified::Yes : Verified::No;
 }
 
 void FlashRun::finishWrite(const QString& port, DeviceEvent done) {
@@ -232,6 +272,7 @@ void FlashRun::stop(const QString& why) {
     DeviceEvent done = eventOf(DeviceEvent::Kind::Done, port);
     done.outcome = QStringLiteral("interrupted");
     done.reason = why;
+    done.verified = verify_ ? Verified::No : Verified::Skipped;
     done.seconds = secondsOf(write);
     summary_.failed += 1;
     unwritten_.insert(port);

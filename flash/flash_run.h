@@ -1,7 +1,9 @@
 // The writes of one run: every device's port gets a flashing job of its own,
 // all at the same time, each with the plain payloads that the run decrypted
 // once. While a write runs, a watch of its port ends it as connection lost
-// when the port leaves the list, as the wizard's write step does.
+// when the port leaves the list, as the wizard's write step does. A write
+// that succeeds is read back, unless the run was told not to verify: only
+// then does it count as written.
 #pragma once
 
 #include <QObject>
@@ -17,14 +19,15 @@
 #include <optional>
 
 #include "device_event.h"
+#include "read_back_bar.h"
 #include "staging_record.h"
+#include "upload_job.h"
 #include "uploader_cause.h"
 #include "uploader_layout.h"
 
 namespace nemora {
 class FlashingJob;
 class PortWatch;
-struct UploadResult;
 }  // namespace nemora
 
 namespace nemora::flash {
@@ -39,9 +42,11 @@ class FlashRun : public QObject {
 
   // firmwarePath is the plain firmware, lent to every write; listPorts lists
   // the ports present now and throws when it cannot. Every event goes to
-  // report.
+  // report. verify: each write that succeeds is read back and compared with
+  // the firmware.
   FlashRun(UploaderLayout layout, StagingRecord staged, QString firmwarePath,
-           std::function<QStringList()> listPorts, RunReport& report, QObject* parent = nullptr);
+           std::function<QStringList()> listPorts, RunReport& report, bool verify = true,
+           QObject* parent = nullptr);
   // Stops the writes under way, as stop() does.
   ~FlashRun() override;
 
@@ -78,10 +83,17 @@ class FlashRun : public QObject {
     double ratio = 0;
     int percent = 0;
     UploaderCause cause;
+    // Since the read-back began: its output goes to readBack.
+    bool verifying = false;
+    ReadBackBar readBack;
+    int verifyPercent = 0;
   };
 
   void startWrite(const QString& port, bool listed);
-  void progressed(const QString& port, int percent);
+  void logged(const QString& port, const FlashingJob* job, const QString& text);
+  void progressed(const QString& port, UploadProgress progress);
+  // What the done event says of the read-back, for a job that finished.
+  Verified verifiedOf(const UploadResult& result) const;
   void finishWrite(const QString& port, DeviceEvent done);
   void poll();
   void startPending();
@@ -98,6 +110,7 @@ class FlashRun : public QObject {
   const QString firmwarePath_;
   const std::function<QStringList()> listPorts_;
   RunReport& report_;
+  const bool verify_;
   std::map<QString, Write> writes_;
   QTimer poll_;
   QStringList listed_;

@@ -20,6 +20,10 @@ QString eventName(DeviceEvent::Kind kind) {
       return QStringLiteral("start");
     case DeviceEvent::Kind::Progress:
       return QStringLiteral("progress");
+    case DeviceEvent::Kind::Verify:
+      return QStringLiteral("verify");
+    case DeviceEvent::Kind::VerifyProgress:
+      return QStringLiteral("verifyProgress");
     case DeviceEvent::Kind::Done:
       break;
   }
@@ -44,11 +48,13 @@ QByteArray jsonLine(const DeviceEvent& event) {
   // port and event first.
   QStringList members{member(QStringLiteral("port"), event.port),
                       member(QStringLiteral("event"), eventName(event.kind))};
-  if (event.kind == DeviceEvent::Kind::Progress) {
+  if (event.kind == DeviceEvent::Kind::Progress ||
+      event.kind == DeviceEvent::Kind::VerifyProgress) {
     members << member(QStringLiteral("progress"), event.progress);
   }
   if (event.kind == DeviceEvent::Kind::Done) {
     members << member(QStringLiteral("outcome"), event.outcome)
+            << member(QStringLiteral("verified"), verifiedName(event.verified))
             << member(QStringLiteral("reason"), event.reason);
     if (event.returnCode) members << member(QStringLiteral("returnCode"), *event.returnCode);
     // Tenths, as the other reports and the record give them.

@@ -1,10 +1,11 @@
 // --json: one JSON object per line for each event on standard output. The
-// keys are port and event ("found", "start", "progress", "done"), then
-// progress (0 to 100) for progress, and outcome, reason, returnCode and
-// seconds for done; a key that does not apply to the event is left out, as
-// is returnCode when the uploader has no exit code. The summary, and the
-// ports that --watch leaves alone at its start, go to standard error, so
-// that standard output holds events alone.
+// keys are port and event ("found", "start", "progress", "verify",
+// "verifyProgress", "done"), then progress (0 to 100) for progress and
+// verifyProgress, and outcome, verified ("yes", "no" or "skipped"), reason,
+// returnCode and seconds for done; a key that does not apply to the event is
+// left out, as is returnCode when the uploader has no exit code. The
+// summary, and the ports that --watch leaves alone at its start, go to
+// standard error, so that standard output holds events alone.
 #pragma once
 
 #include <QByteArray>

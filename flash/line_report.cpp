@@ -13,7 +13,11 @@ void LineReport::deviceEvent(const DeviceEvent& event) {
     case DeviceEvent::Kind::Start:
       text = QStringLiteral("writing");
       break;
+    case DeviceEvent::Kind::Verify:
+      text = QStringLiteral("verifying");
+      break;
     case DeviceEvent::Kind::Progress:
+    case DeviceEvent::Kind::VerifyProgress:
       return;
     case DeviceEvent::Kind::Done:
       text = doneText(event);

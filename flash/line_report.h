@@ -1,7 +1,7 @@
 // The report when standard output is not a terminal (a file, a pipe): plain
-// lines for the events worth telling (found, writing, done with its outcome
-// and what to do), the ports that --watch leaves alone at its start, and the
-// summary.
+// lines for the events worth telling (found, writing, verifying once the
+// read-back begins, done with its outcome and what to do), the ports that
+// --watch leaves alone at its start, and the summary.
 #pragma once
 
 #include "device_event.h"

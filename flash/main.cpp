@@ -175,7 +175,7 @@ int flash(FlashOptions options) {
   } catch (const PreparationInterrupted& name) {
     complain(QStringLiteral("Stopped by %1 before any write").arg(QString::fromUtf8(name.what())));
     // The ports that were asked for were not written.
-    const RunSummary summary{0, static_cast<int>(options.ports.size()), watching};
+    const RunSummary summary{0, static_cast<int>(options.ports.size()), watching, !options.verify};
     reports.summary(summary);
     if (watching && options.count) return kStoppedBeforeCount;
     return summary.failed ? kSomeFailed : kAllWritten;
@@ -189,7 +189,7 @@ int flash(FlashOptions options) {
   bool lastWriteFailedSomewhere = false;
   {
     FlashRun run(prepared.layout, prepared.staged, prepared.firmwarePath, nemora::listPortNames,
-                 reports);
+                 reports, options.verify);
     QObject::connect(&stops, &StopSignals::stopRequested, &run, [&run](const QString& name) {
       run.stop(QStringLiteral("Stopped by %1 before the write ended.").arg(name));
     });

@@ -19,18 +19,36 @@ QString attemptsText(int count) {
 
 QString secondsText(double seconds) { return QString::number(seconds, 'f', 1); }
 
-QString summaryText(const RunSummary& summary) {
-  if (summary.countsAttempts) {
-    return QStringLiteral("%1 written, %2 failed")
-        .arg(summary.written)
-        .arg(attemptsText(summary.failed));
+QString verifiedName(Verified verified) {
+  switch (verified) {
+    case Verified::Yes:
+      return QStringLiteral("yes");
+    case Verified::Skipped:
+      return QStringLiteral("skipped");
+    case Verified::No:
+      break;
   }
-  return QStringLiteral("%1 written, %2 failed").arg(summary.written).arg(summary.failed);
+  return QStringLiteral("no");
+}
+
+QString summaryText(const RunSummary& summary) {
+  QString text = QStringLiteral("%1 written, %2 failed")
+                     .arg(summary.written)
+                     .arg(summary.countsAttempts ? attemptsText(summary.failed)
+                                                 : QString::number(summary.failed));
+  // Whoever reads the summary alone must not take the writes for checked.
+  if (summary.verifySkipped) text += QStringLiteral("; not verified (--no-verify)");
+  return text;
 }
 
 QString doneText(const DeviceEvent& event) {
+  if (event.written && event.verified == Verified::Yes) {
+    return QStringLiteral("written and verified in %1 s \u2014 unplug")
+        .arg(secondsText(event.seconds));
+  }
   if (event.written) {
-    return QStringLiteral("written in %1 s \u2014 unplug").arg(secondsText(event.seconds));
+    return QStringLiteral("written in %1 s, not verified \u2014 unplug")
+        .arg(secondsText(event.seconds));
   }
   QString text = QStringLiteral("not written \u2014 ") + event.reason;
   if (event.retriedWhenPluggedAgain) {

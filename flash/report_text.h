@@ -12,11 +12,16 @@ namespace nemora::flash {
 // Seconds with one decimal, such as "5.2".
 QString secondsText(double seconds);
 
+// "yes", "no" or "skipped", as the events and the record give it.
+QString verifiedName(Verified verified);
+
 // "2 written, 1 failed"; for --watch, which counts attempts, "3 written,
-// 1 attempt failed".
+// 1 attempt failed"; with --no-verify followed by "; not verified
+// (--no-verify)".
 QString summaryText(const RunSummary& summary);
 
-// A done event in words, with what to do next: "written in 5.2 s — unplug",
+// A done event in words, with what to do next: "written and verified in
+// 5.2 s — unplug", "written in 5.2 s, not verified — unplug" for --no-verify,
 // or why not.
 QString doneText(const DeviceEvent& event);
 

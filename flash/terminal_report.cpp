@@ -46,6 +46,18 @@ void TerminalReport::deviceEvent(const DeviceEvent& event) {
       live(event.port).progress = event.progress;
       redraw();
       return;
+    case DeviceEvent::Kind::Verify: {
+      // The bar starts again, for the read-back.
+      Live& l = live(event.port);
+      l.verifying = true;
+      l.progress = 0;
+      redraw();
+      return;
+    }
+    case DeviceEvent::Kind::VerifyProgress:
+      live(event.port).progress = event.progress;
+      redraw();
+      return;
     case DeviceEvent::Kind::Done:
       break;
   }
@@ -64,10 +76,14 @@ void TerminalReport::redraw(const QString& finalLine) {
   if (!finalLine.isEmpty()) text += finalLine + u'\n';
   if (!status_.isEmpty()) text += status_ + u'\n';
   for (const Live& l : live_) {
-    text += portColumn(l.port) + u' ' +
-            (l.writing ? bar(l.progress) + QStringLiteral(" %1% writing").arg(l.progress, 3)
-                       : QStringLiteral("found")) +
-            u'\n';
+    text += portColumn(l.port) + u' ';
+    if (!l.writing) {
+      text += QStringLiteral("found");
+    } else {
+      text += bar(l.progress) + QStringLiteral(" %1% ").arg(l.progress, 3) +
+              (l.verifying ? QStringLiteral("verifying") : QStringLiteral("writing"));
+    }
+    text += u'\n';
   }
   drawn_ = static_cast<int>(live_.size()) + (status_.isEmpty() ? 0 : 1);
   writeOut(text.toUtf8());

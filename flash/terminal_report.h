@@ -1,7 +1,8 @@
 // The report on a terminal: one line per device under way, its progress bar
-// redrawn in place with ANSI cursor movement; a device that is done leaves
-// its final line above them, and the summary comes last. While --watch
-// waits, a line above the devices under way tells how far it has come.
+// (the write's, then the read-back's) redrawn in place with ANSI cursor
+// movement; a device that is done leaves its final line above them, and the
+// summary comes last. While --watch waits, a line above the devices under
+// way tells how far it has come.
 #pragma once
 
 #include <QString>
@@ -26,6 +27,8 @@ class TerminalReport : public RunReport {
   struct Live {
     QString port;
     bool writing = false;
+    // The flash is being read back; progress is then the read-back's.
+    bool verifying = false;
     int progress = 0;
   };
 

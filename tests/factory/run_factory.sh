@@ -18,10 +18,10 @@ cat "$out"
 [ "$status" -eq 0 ] || { echo "scripts/run --factory 3 ended with $status"; exit 1; }
 grep -q '3 written, 0 attempts failed$' "$out" || { echo "no summary of three written"; exit 1; }
 # The record as printed: its header, then one line for each device.
-header='time,port,outcome,return_code,seconds,firmware_version,firmware_sha256,reason,operator,station,tool_version,run_id'
+header='time,port,outcome,verified,return_code,seconds,firmware_version,firmware_sha256,reason,operator,station,tool_version,run_id'
 records=$(sed -n "/^$header\$/,\$p" "$out" | tail -n +2)
-[ "$(printf '%s\n' "$records" | grep -c ',succeeded,0,')" -eq 3 ] ||
-  { echo "the record does not hold three written devices"; exit 1; }
+[ "$(printf '%s\n' "$records" | grep -c ',succeeded,yes,0,')" -eq 3 ] ||
+  { echo "the record does not hold three written and verified devices"; exit 1; }
 [ "$(printf '%s\n' "$records" | wc -l)" -eq 3 ] || { echo "the record holds other lines"; exit 1; }
 for unit in 1 2 3; do
   printf '%s\n' "$records" | grep -q "/unit$unit,succeeded," || { echo "unit $unit is missing"; exit 1; }

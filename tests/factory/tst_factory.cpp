@@ -252,11 +252,14 @@ class Flash {
 };
 
 // Each port's events come in order: found (when watched), start, progress
-// rising to at most 100, done; the keys that do not apply are left out.
+// rising to at most 100, then verify and verifyProgress rising to at most 100
+// while the flash is read back, and done; the keys that do not apply are left
+// out. Only a device that was read back is verified.
 void checkEventOrder(const QList<QJsonObject>& events) {
   QVERIFY(!events.isEmpty());
   std::map<QString, QString> last;  // the port's last event
   std::map<QString, int> progress;
+  std::map<QString, bool> readBack;
   const QStringList always{QStringLiteral("port"), QStringLiteral("event")};
   for (const QJsonObject& event : events) {
     const QString port = event[QStringLiteral("port")].toString();
@@ -269,15 +272,27 @@ void checkEventOrder(const QList<QJsonObject>& events) {
     } else if (kind == u"start") {
       QVERIFY2(before == u"done" || before == u"found", qPrintable(port + u' ' + before));
       progress[port] = 0;
-    } else if (kind == u"progress") {
-      QVERIFY2(before == u"start" || before == u"progress", qPrintable(port + u' ' + before));
+      readBack[port] = false;
+    } else if (kind == u"progress" || kind == u"verifyProgress") {
+      const QString begun =
+          kind == u"progress" ? QStringLiteral("start") : QStringLiteral("verify");
+      QVERIFY2(before == begun || before == kind, qPrintable(port + u' ' + kind + u' ' + before));
       const int percent = event[QStringLiteral("progress")].toInt(-1);
       QVERIFY2(percent > progress[port] && percent <= 100, qPrintable(QString::number(percent)));
       progress[port] = percent;
       keys << QStringLiteral("progress");
+    } else if (kind == u"verify") {
+      QVERIFY2(before == u"start" || before == u"progress", qPrintable(port + u' ' + before));
+      // The read-back's progress counts from nothing.
+      progress[port] = 0;
+      readBack[port] = true;
     } else {
       QCOMPARE(kind, QStringLiteral("done"));
-      QVERIFY2(before == u"start" || before == u"progress", qPrintable(port + u' ' + before));
+      QVERIFY2(before != u"done" && before != u"found", qPrintable(port + u' ' + before));
+      const QString verified = event[QStringLiteral("verified")].toString();
+      QVERIFY2(QStringList({"yes", "no", "skipped"}).contains(verified), qPrintable(verified));
+      if (verified == u"yes") QVERIFY2(readBack[port], qPrintable(port));
+      keys << QStringLiteral("verified");
       QVERIFY(!event[QStringLiteral("outcome")].toString().isEmpty());
       QVERIFY(!event[QStringLiteral("reason")].toString().isEmpty());
       QVERIFY(event[QStringLiteral("seconds")].toDouble(-1) >= 0);
@@ -298,6 +313,7 @@ enum Column {
   kTime,
   kPort,
   kOutcome,
+  kVerified,
   kReturnCode,
   kSeconds,
   kFirmwareVersion,
@@ -310,8 +326,8 @@ enum Column {
   kColumns
 };
 const QString kRecordHeader = QStringLiteral(
-    "time,port,outcome,return_code,seconds,firmware_version,firmware_sha256,reason,operator,"
-    "station,tool_version,run_id");
+    "time,port,outcome,verified,return_code,seconds,firmware_version,firmware_sha256,reason,"
+    "operator,station,tool_version,run_id");
 
 // The fields of the record's lines after its header.
 QList<QStringList> recordLines(const QString& path) {
@@ -323,11 +339,12 @@ QList<QStringList> recordLines(const QString& path) {
   return fields;
 }
 
-// One line of the record: the port, its outcome and return code (empty:
-// none), and its reason when it is to be this.
+// One line of the record: the port, its outcome, whether it was verified,
+// its return code (empty: none), and its reason when it is to be this.
 struct RecordRow {
   QString port;
   QString outcome;
+  QString verified;
   QString returnCode;
   QString reason = {};
 };
@@ -359,7 +376,7 @@ void checkRecord(const QString& path, QList<RecordRow> rows) {
     QVERIFY2(!QUuid::fromString(fields[kRunId]).isNull(), qPrintable(fields[kRunId]));
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecordRow& r) {
       return r.port == fields[kPort] && r.outcome == fields[kOutcome] &&
-             r.returnCode == fields[kReturnCode] &&
+             r.verified == fields[kVerified] && r.returnCode == fields[kReturnCode] &&
              (r.reason.isEmpty() || r.reason == fields[kReason]);
     });
     QVERIFY2(row != rows.end(), qPrintable(line));
@@ -392,6 +409,8 @@ class FactoryTest : public QObject {
   void listsThePorts();
   void writesTwoPortsAtOnce();
   void oneFailingDeviceAmongGoodOnes();
+  void theReadBackFindsAFlippedBit();
+  void noVerifyReadsNothingBack();
   void watchWritesEachDeviceThatAppears();
   void aDeviceThatGoesEndsItsWrite();
   void terminalRedrawsEachDeviceInPlace();
@@ -444,6 +463,7 @@ void FactoryTest::badUsage_data() {
   QTest::newRow("--operator with no name") << QStringList{"--watch", "--operator"} << "--operator";
   QTest::newRow("--station with an empty name")
       << QStringList{"--watch", "--station="} << "--station";
+  QTest::newRow("--list and --no-verify") << QStringList{"--list", "--no-verify"} << "--no-verify";
   QTest::newRow("--list and --operator")
       << QStringList{"--list", "--operator", "Aiko"} << "--operator";
   QTest::newRow("an argument after --") << QStringList{"--watch", "--", "--json"} << "--json";
@@ -511,7 +531,8 @@ void FactoryTest::listsThePorts() {
 }
 
 // Two ports at once: both uploaders run together, both devices hold the
-// firmware, and the plain files are gone at the end.
+// firmware, each read back once it was written, and the plain files are gone
+// at the end.
 void FactoryTest::writesTwoPortsAtOnce() {
   Bench bench;
   QVERIFY(bench.isValid());
@@ -528,16 +549,28 @@ void FactoryTest::writesTwoPortsAtOnce() {
     const QList<QJsonObject> done = flash.doneFor(device->port());
     QCOMPARE(done.size(), 1);
     QCOMPARE(done[0][QStringLiteral("outcome")].toString(), QStringLiteral("succeeded"));
+    QCOMPARE(done[0][QStringLiteral("verified")].toString(), QStringLiteral("yes"));
     QCOMPARE(done[0][QStringLiteral("returnCode")].toInt(-1), 0);
+    QCOMPARE(done[0][QStringLiteral("reason")].toString(),
+             QStringLiteral("The firmware was written and verified."));
   }
-  // At once: both had started before either was done.
+  // At once: both had started before either was done. Each was read back
+  // once, to its end.
   QStringList order;
+  std::map<QString, QList<int>> readBack;
   for (const QJsonObject& event : flash.events()) {
-    if (event[QStringLiteral("event")] != "progress") {
-      order << event[QStringLiteral("event")].toString();
-    }
+    const QString kind = event[QStringLiteral("event")].toString();
+    const QString port = event[QStringLiteral("port")].toString();
+    if (kind == u"start" || kind == u"done") order << kind;
+    if (kind == u"verify") readBack[port] << 0;
+    if (kind == u"verifyProgress") readBack[port] << event[QStringLiteral("progress")].toInt();
   }
   QCOMPARE(order, (QStringList{"start", "start", "done", "done"}));
+  for (const Device* device : {&first, &second}) {
+    const QList<int> marks = readBack[device->port()];
+    QVERIFY2(marks.size() > 2 && marks.first() == 0 && marks.count(0) == 1 && marks.last() == 100,
+             qPrintable(flash.out()));
+  }
   QCOMPARE(flash.err(), QStringLiteral("2 written, 0 failed\n"));
   QVERIFY(holdsTheFirmware(first.flash()));
   QVERIFY(holdsTheFirmware(second.flash()));
@@ -562,18 +595,22 @@ void FactoryTest::oneFailingDeviceAmongGoodOnes() {
               {QStringLiteral("--port"), good.port(), QStringLiteral("--port"), bad.port(),
                QStringLiteral("--port"), alsoGood.port(), QStringLiteral("--record"), record});
   QCOMPARE(flash.exitCode(), 1);
-  // Not a terminal: plain lines, one per event worth telling.
+  // Not a terminal: plain lines, one per event worth telling; only a write
+  // that succeeded is read back.
   const QStringList lines = flash.out().split(u'\n', Qt::SkipEmptyParts);
-  QCOMPARE(lines.size(), 7);
+  QCOMPARE(lines.size(), 9);
   for (const Device* device : {&good, &bad, &alsoGood}) {
     QVERIFY(lines.contains(device->port() + QStringLiteral(": writing")));
   }
+  QVERIFY2(!lines.contains(bad.port() + QStringLiteral(": verifying")), qPrintable(flash.out()));
   for (const Device* device : {&good, &alsoGood}) {
-    QVERIFY2(lines.filter(QRegularExpression(
-                              QStringLiteral("^%1: written in \\d+\\.\\d s \u2014 unplug$")
-                                  .arg(QRegularExpression::escape(device->port()))))
-                     .size() == 1,
-             qPrintable(flash.out()));
+    QVERIFY(lines.contains(device->port() + QStringLiteral(": verifying")));
+    QVERIFY2(
+        lines.filter(QRegularExpression(
+                         QStringLiteral("^%1: written and verified in \\d+\\.\\d s \u2014 unplug$")
+                             .arg(QRegularExpression::escape(device->port()))))
+                .size() == 1,
+        qPrintable(flash.out()));
   }
   const QString reason = QStringLiteral(
       "The uploader exited with an error. "
@@ -585,9 +622,86 @@ void FactoryTest::oneFailingDeviceAmongGoodOnes() {
   QVERIFY(holdsTheFirmware(alsoGood.flash()));
   QVERIFY(!holdsTheFirmware(bad.flash()));
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
-  checkRecord(record, {{good.port(), "succeeded", "0"},
-                       {bad.port(), "exitedWithError", "1", reason},
-                       {alsoGood.port(), "succeeded", "0"}});
+  checkRecord(record, {{good.port(), "succeeded", "yes", "0"},
+                       {bad.port(), "exitedWithError", "no", "1", reason},
+                       {alsoGood.port(), "succeeded", "yes", "0"}});
+}
+
+// A device that stores one bit wrong and answers as usual: only the
+// read-back shows it. It is a failure among good devices, which are
+// verified, and the run ends with 1.
+void FactoryTest::theReadBackFindsAFlippedBit() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device good(bench, QStringLiteral("good"), {QStringLiteral("--plugged")});
+  Device flipping(bench, QStringLiteral("flipping"),
+                  {QStringLiteral("--plugged"), QStringLiteral("--flip-bit"), QStringLiteral("3")});
+  Device alsoGood(bench, QStringLiteral("also-good"), {QStringLiteral("--plugged")});
+  for (Device* device : {&good, &flipping, &alsoGood}) QVERIFY(device->ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+
+  Flash flash(bench, {QStringLiteral("--port"), good.port(), QStringLiteral("--port"),
+                      flipping.port(), QStringLiteral("--port"), alsoGood.port(),
+                      QStringLiteral("--json"), QStringLiteral("--record"), record});
+  QCOMPARE(flash.exitCode(), 1);
+  checkEventOrder(flash.events());
+  const QString reason = QStringLiteral(
+      "The flash read back differs from the firmware. avrdude do_op() error: verification "
+      "mismatch");
+  const QList<QJsonObject> mismatch = flash.doneFor(flipping.port());
+  QCOMPARE(mismatch.size(), 1);
+  QCOMPARE(mismatch[0][QStringLiteral("outcome")].toString(), QStringLiteral("verifyMismatch"));
+  QCOMPARE(mismatch[0][QStringLiteral("verified")].toString(), QStringLiteral("no"));
+  QCOMPARE(mismatch[0][QStringLiteral("reason")].toString(), reason);
+  for (const Device* device : {&good, &alsoGood}) {
+    QCOMPARE(flash.doneFor(device->port()).value(0)[QStringLiteral("verified")].toString(),
+             QStringLiteral("yes"));
+  }
+  // Each of the three was read back.
+  for (const Device* device : {&good, &flipping, &alsoGood}) {
+    QCOMPARE(flash.out().count(
+                 QStringLiteral("{\"port\":\"%1\",\"event\":\"verify\"}\n").arg(device->port())),
+             1);
+  }
+  QCOMPARE(flash.err(), QStringLiteral("2 written, 1 failed\n"));
+  checkRecord(record, {{good.port(), "succeeded", "yes", "0"},
+                       {flipping.port(), "verifyMismatch", "no", "1", reason},
+                       {alsoGood.port(), "succeeded", "yes", "0"}});
+  QVERIFY(!holdsTheFirmware(flipping.flash()));
+  QVERIFY(holdsTheFirmware(good.flash()));
+}
+
+// --no-verify reads nothing back: the device with a bit stored wrong passes
+// for written, and every line, the record and the summary say that nothing
+// was verified.
+void FactoryTest::noVerifyReadsNothingBack() {
+  Bench bench;
+  QVERIFY(bench.isValid());
+  Device good(bench, QStringLiteral("good"), {QStringLiteral("--plugged")});
+  Device flipping(bench, QStringLiteral("flipping"),
+                  {QStringLiteral("--plugged"), QStringLiteral("--flip-bit"), QStringLiteral("3")});
+  for (Device* device : {&good, &flipping}) QVERIFY(device->ready());
+  const QString record = bench.path(QStringLiteral("units.csv"));
+
+  Flash flash(bench,
+              {QStringLiteral("--port"), good.port(), QStringLiteral("--port"), flipping.port(),
+               QStringLiteral("--no-verify"), QStringLiteral("--record"), record});
+  QCOMPARE(flash.exitCode(), 0);
+  QVERIFY2(!flash.out().contains(QStringLiteral("verifying")), qPrintable(flash.out()));
+  for (const Device* device : {&good, &flipping}) {
+    QVERIFY2(flash.out().contains(
+                 QRegularExpression(QStringLiteral("(^|\n)%1: written in \\d+\\.\\d s, not "
+                                                   "verified \u2014 unplug\n")
+                                        .arg(QRegularExpression::escape(device->port())))),
+             qPrintable(flash.out()));
+  }
+  QVERIFY2(
+      flash.out().endsWith(QStringLiteral("\n2 written, 0 failed; not verified (--no-verify)\n")),
+      qPrintable(flash.out()));
+  checkRecord(record, {{good.port(), "succeeded", "skipped", "0", "The firmware was written."},
+                       {flipping.port(), "succeeded", "skipped", "0"}});
+  QVERIFY(!holdsTheFirmware(flipping.flash()));
+  QVERIFY(holdsTheFirmware(good.flash()));
 }
 
 // --watch takes the ports at its start and writes each device that appears
@@ -640,10 +754,10 @@ void FactoryTest::watchWritesEachDeviceThatAppears() {
                             .arg(present.port()));
   for (Device* device : {&first, &second, &third}) QVERIFY(holdsTheFirmware(device->flash()));
   QVERIFY(!holdsTheFirmware(present.flash()));
-  checkRecord(record, {{first.port(), "succeeded", "0"},
-                       {second.port(), "succeeded", "0"},
-                       {third.port(), "succeeded", "0"},
-                       {first.port(), "succeeded", "0"}});
+  checkRecord(record, {{first.port(), "succeeded", "yes", "0"},
+                       {second.port(), "succeeded", "yes", "0"},
+                       {third.port(), "succeeded", "yes", "0"},
+                       {first.port(), "succeeded", "yes", "0"}});
   QCOMPARE(plainFilesIn(bench.working()), QStringList());
 }
 
@@ -695,12 +809,16 @@ void FactoryTest::terminalRedrawsEachDeviceInPlace() {
   QCOMPARE(flash.exitCode(), 0);
   const QString drawn = QString(flash.out()).remove(u'\r');
   const QString port = device.port().leftJustified(16);
-  // Back up over the device's line and draw it again, with more of the bar.
+  // Back up over the device's line and draw it again, with more of the bar;
+  // the read-back's bar starts from nothing.
   QVERIFY2(drawn.contains(QStringLiteral("\x1b[1A\x1b[J") + port +
                           QStringLiteral(" [###############---------------]  50% writing\n")),
            qPrintable(drawn));
+  QVERIFY2(drawn.contains(QStringLiteral("\x1b[1A\x1b[J") + port + QStringLiteral(" [") +
+                          QString(30, u'-') + QStringLiteral("]   0% verifying\n")),
+           qPrintable(drawn));
   QVERIFY2(drawn.contains(port + QStringLiteral(" [") + QString(30, u'#') +
-                          QStringLiteral("] written in ")),
+                          QStringLiteral("] written and verified in ")),
            qPrintable(drawn));
   QVERIFY2(drawn.endsWith(QStringLiteral("\x1b[J1 written, 0 failed\n")), qPrintable(drawn));
 }
@@ -747,7 +865,7 @@ void FactoryTest::terminalTellsWhatTheWatchWaitsFor() {
                           QStringLiteral(" [###############---------------]  50% writing\n")),
            qPrintable(drawn));
   QVERIFY2(drawn.contains(first.port().leftJustified(16) + QStringLiteral(" [") +
-                          QString(30, u'#') + QStringLiteral("] written in ")),
+                          QString(30, u'#') + QStringLiteral("] written and verified in ")),
            qPrintable(drawn));
   QVERIFY2(drawn.contains(QStringLiteral(" s \u2014 unplug\n") + waiting.arg(1)),
            qPrintable(drawn));
@@ -817,7 +935,8 @@ void FactoryTest::aFailedAttemptDoesNotCount() {
   QCOMPARE(flash.exitCode(), 0);
   QVERIFY2(flash.out().endsWith(QStringLiteral(" s \u2014 unplug\n1 written, 1 attempt failed\n")),
            qPrintable(flash.out()));
-  checkRecord(record, {{unit.port(), "connectionLost", ""}, {unit.port(), "succeeded", "0"}});
+  checkRecord(record,
+              {{unit.port(), "connectionLost", "no", ""}, {unit.port(), "succeeded", "yes", "0"}});
   QVERIFY(holdsTheFirmware(unit.flash()));
 }
 
@@ -879,7 +998,7 @@ void FactoryTest::stopSignalLeavesNoUploader() {
                    .arg(device.port(), name)),
            qPrintable(flash.out()));
   QVERIFY(flash.out().endsWith(QStringLiteral("\n0 written, 1 failed\n")));
-  checkRecord(record, {{device.port(), "interrupted", ""}});
+  checkRecord(record, {{device.port(), "interrupted", "no", ""}});
 }
 
 // A record file that is there already gets no second header; a port's name
@@ -903,7 +1022,7 @@ void FactoryTest::recordKeepsItsHeaderAndQuotes() {
         QStringList{QStringLiteral("--port"), port, QStringLiteral("--record"), record} + facts);
     QCOMPARE(flash.exitCode(), 1);
   }
-  checkRecord(record, {{port, "exitedWithError", "1"}, {port, "exitedWithError", "1"}});
+  checkRecord(record, {{port, "exitedWithError", "no", "1"}, {port, "exitedWithError", "no", "1"}});
   QVERIFY(readFile(record).contains(
       "\"" + bench.path(QStringLiteral("no \"\"such\"\", port")).toUtf8() + "\""));
   const QList<QStringList> lines = recordLines(record);
@@ -921,6 +1040,12 @@ void FactoryTest::recordWithOtherColumnsIsRefused_data() {
   QTest::newRow("the columns of version 1.0.0") << QByteArray(
       "time,port,outcome,return_code,seconds,firmware_version,firmware_sha256\r\n"
       "2026-01-05T09:30:00+09:00,/dev/ttyACM0,succeeded,0,4.3,1.1.00,00ff\r\n");
+  // Before each write was read back.
+  QTest::newRow("the columns without verified") << QByteArray(
+      "time,port,outcome,return_code,seconds,firmware_version,firmware_sha256,reason,operator,"
+      "station,tool_version,run_id\r\n"
+      "2026-12-01T09:30:00+09:00,/dev/ttyACM0,succeeded,0,4.3,1.1.00,00ff,The firmware was "
+      "written.,,bench-7,1.0.0,5f0e7a34-4b1e-4f7e-9a43-1c2d3e4f5a6b\r\n");
   QTest::newRow("no header") << QByteArray("kept\r\n");
   QTest::newRow("today's columns in another order")
       << kRecordHeader.section(u',', 1).toUtf8() + ",time\r\n";
@@ -938,8 +1063,10 @@ void FactoryTest::recordWithOtherColumnsIsRefused() {
   QVERIFY(writeFile(record, contents));
   Flash flash(bench, {QStringLiteral("--port"), device.port(), QStringLiteral("--record"), record});
   QCOMPARE(flash.exitCode(), 3);
+  // The message names the file and the header that a record begins with.
   QVERIFY2(flash.err().startsWith(QStringLiteral("nemora01-flash: ")) &&
-               flash.err().contains(record) && flash.err().contains(QStringLiteral("columns")),
+               flash.err().contains(record) && flash.err().contains(QStringLiteral("columns")) &&
+               flash.err().contains(u'"' + kRecordHeader + u'"'),
            qPrintable(flash.err()));
   QCOMPARE(flash.out(), QString());
   QCOMPARE(readFile(record), contents);

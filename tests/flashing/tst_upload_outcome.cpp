@@ -31,6 +31,7 @@ QString successWith(const QString& linePrefix, const QString& line) {
 
 Q_DECLARE_METATYPE(UploadOutcome)
 Q_DECLARE_METATYPE(std::optional<nemora::UploaderStop>)
+Q_DECLARE_METATYPE(nemora::Verification)
 
 class UploadOutcomeTest : public QObject {
   Q_OBJECT
@@ -146,48 +147,72 @@ class UploadOutcomeTest : public QObject {
   }
 
   // What the command-line updater reports of a result, by name and in
-  // English; the stop of the uploader is told after the outcome.
+  // English; the stop of the uploader is told after the outcome, and a
+  // result of the read-back says so where the write's words would mislead.
   void nameAndReason_data() {
     QTest::addColumn<UploadOutcome>("outcome");
     QTest::addColumn<std::optional<nemora::UploaderStop>>("stop");
+    QTest::addColumn<nemora::Verification>("verification");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
     const std::optional<nemora::UploaderStop> none;
-    QTest::newRow("success") << UploadOutcome::Succeeded << none << "succeeded"
+    const auto notRun = nemora::Verification::NotRun;
+    const auto readBackFailed = nemora::Verification::Failed;
+    // A job told not to verify.
+    QTest::newRow("success") << UploadOutcome::Succeeded << none << notRun << "succeeded"
                              << "The firmware was written.";
-    QTest::newRow("exit code") << UploadOutcome::ExitedWithError << none << "exitedWithError"
+    QTest::newRow("success, verified")
+        << UploadOutcome::Succeeded << none << nemora::Verification::Passed << "succeeded"
+        << "The firmware was written and verified.";
+    QTest::newRow("exit code") << UploadOutcome::ExitedWithError << none << notRun
+                               << "exitedWithError"
                                << "The uploader exited with an error.";
     QTest::newRow("silent uploader")
-        << UploadOutcome::ExitedWithError << std::optional(nemora::UploaderStop::Silent)
+        << UploadOutcome::ExitedWithError << std::optional(nemora::UploaderStop::Silent) << notRun
         << "exitedWithError"
         << "The uploader exited with an error. The uploader said nothing for too long and was "
            "stopped.";
     QTest::newRow("port gone") << UploadOutcome::ConnectionLost
-                               << std::optional(nemora::UploaderStop::PortGone) << "connectionLost"
+                               << std::optional(nemora::UploaderStop::PortGone) << notRun
+                               << "connectionLost"
                                << "The USB connection to the device was lost. The device's port "
                                   "went away, and the uploader was stopped.";
     QTest::newRow("never began writing")
         << UploadOutcome::NotResponding << std::optional(nemora::UploaderStop::NeverBeganWriting)
-        << "notResponding"
+        << notRun << "notResponding"
         << "The device does not respond. The uploader had not begun writing in time and was "
            "stopped.";
-    QTest::newRow("old uploader") << UploadOutcome::OldUploader << none << "oldUploader"
+    QTest::newRow("never began reading back")
+        << UploadOutcome::NotResponding << std::optional(nemora::UploaderStop::NeverBeganWriting)
+        << readBackFailed << "notResponding"
+        << "The device does not respond. The uploader had not begun reading back in time and was "
+           "stopped.";
+    QTest::newRow("old uploader") << UploadOutcome::OldUploader << none << notRun << "oldUploader"
                                   << "The uploader is too old for the device's bootloader.";
-    QTest::newRow("error in the log") << UploadOutcome::ErrorInLog << none << "errorInLog"
+    QTest::newRow("error in the log") << UploadOutcome::ErrorInLog << none << notRun << "errorInLog"
                                       << "An error occurred while writing.";
-    QTest::newRow("no uploader") << UploadOutcome::NotStarted << none << "notStarted"
+    QTest::newRow("error in the read-back's log")
+        << UploadOutcome::ErrorInLog << none << readBackFailed << "errorInLog"
+        << "An error occurred while reading back.";
+    QTest::newRow("no uploader") << UploadOutcome::NotStarted << none << notRun << "notStarted"
                                  << "No uploader could be started.";
-    QTest::newRow("read-back mismatch") << UploadOutcome::VerifyMismatch << none << "verifyMismatch"
+    QTest::newRow("read-back mismatch") << UploadOutcome::VerifyMismatch << none
+                                        << nemora::Verification::Mismatch << "verifyMismatch"
                                         << "The flash read back differs from the firmware.";
   }
 
   void nameAndReason() {
     QFETCH(UploadOutcome, outcome);
     QFETCH(std::optional<nemora::UploaderStop>, stop);
+    QFETCH(nemora::Verification, verification);
     QFETCH(QString, name);
     QFETCH(QString, reason);
     QCOMPARE(nemora::outcomeName(outcome), name);
-    QCOMPARE(nemora::outcomeReason({outcome, std::nullopt, stop}), reason);
+    nemora::UploadResult result;
+    result.outcome = outcome;
+    result.stoppedBecause = stop;
+    result.verification = verification;
+    QCOMPARE(nemora::outcomeReason(result), reason);
   }
 };
 

@@ -77,7 +77,10 @@ QString outcomeName(UploadOutcome outcome) {
 }
 
 QString outcomeReason(const UploadResult& result) {
-  const QString outcome = [&result] {
+  // Only a read-back gives the result a verification: what failed then was
+  // the reading, not the write.
+  const bool readBack = result.verification != Verification::NotRun;
+  const QString outcome = [&result, readBack] {
     switch (result.outcome) {
       case UploadOutcome::NoPort:
         return QStringLiteral("There was no port to write to.");
@@ -92,13 +95,16 @@ QString outcomeReason(const UploadResult& result) {
       case UploadOutcome::NotResponding:
         return QStringLiteral("The device does not respond.");
       case UploadOutcome::Succeeded:
-        return QStringLiteral("The firmware was written.");
+        return result.verification == Verification::Passed
+                   ? QStringLiteral("The firmware was written and verified.")
+                   : QStringLiteral("The firmware was written.");
       case UploadOutcome::VerifyMismatch:
         return QStringLiteral("The flash read back differs from the firmware.");
       case UploadOutcome::ErrorInLog:
         break;
     }
-    return QStringLiteral("An error occurred while writing.");
+    return readBack ? QStringLiteral("An error occurred while reading back.")
+                    : QStringLiteral("An error occurred while writing.");
   }();
   if (!result.stoppedBecause) return outcome;
   switch (*result.stoppedBecause) {
@@ -106,7 +112,10 @@ QString outcomeReason(const UploadResult& result) {
       return outcome + QStringLiteral(" The uploader said nothing for too long and was stopped.");
     case UploaderStop::NeverBeganWriting:
       return outcome +
-             QStringLiteral(" The uploader had not begun writing in time and was stopped.");
+             (readBack
+                  ? QStringLiteral(" The uploader had not begun reading back in time and was "
+                                   "stopped.")
+                  : QStringLiteral(" The uploader had not begun writing in time and was stopped."));
     case UploaderStop::PortGone:
       break;
   }
