@@ -121,6 +121,7 @@ void FlashRun::startWrite(const QString& port, bool listed) {
   write.started = std::chrono::steady_clock::now();
   writes_[port] = std::move(write);
   report(eventOf(DeviceEvent::Kind::Start, port));
+  tellWriting();
   job->start();
   // Only a listed port can be seen to leave the list.
   if (listed && writes_.contains(port) && writes_.at(port).job == job) {
@@ -206,6 +207,7 @@ void FlashRun::finishWrite(const QString& port, DeviceEvent done) {
     startPending();
   }
   reportStatus();
+  tellWriting();
   endIfDone();
 }
 
@@ -279,7 +281,15 @@ void FlashRun::stop(const QString& why) {
     report(done);
   }
   pending_.clear();
+  tellWriting();
   endIfDone();
+}
+
+void FlashRun::tellWriting() {
+  const bool writing = !writes_.empty();
+  if (writing == writing_) return;
+  writing_ = writing;
+  emit writingChanged(writing);
 }
 
 void FlashRun::endIfDone() {

@@ -74,6 +74,8 @@ class FlashRun : public QObject {
  signals:
   // No write is under way, and none will start.
   void ended();
+  // A write began with none under way, or the last one under way ended.
+  void writingChanged(bool writing);
 
  private:
   struct Write {
@@ -102,6 +104,7 @@ class FlashRun : public QObject {
   bool hasRoom() const;
   void reportStatus();
   void endIfDone();
+  void tellWriting();
   void report(DeviceEvent event);
   double secondsOf(const Write& write) const;
 
@@ -126,6 +129,7 @@ class FlashRun : public QObject {
   RunSummary summary_;
   bool stopped_ = false;
   bool endedSent_ = false;
+  bool writing_ = false;
 };
 
 }  // namespace nemora::flash

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console.h"
@@ -26,6 +27,7 @@
 #include "report_text.h"
 #include "run_preparation.h"
 #include "serial_ports.h"
+#include "session_end.h"
 #include "stop_signals.h"
 #include "terminal_report.h"
 #include "version_gate.h"
@@ -187,12 +189,35 @@ int flash(FlashOptions options) {
   RunSummary summary;
   bool countReached = false;
   bool lastWriteFailedSomewhere = false;
+  bool closed = false;
+  // Every uploader has ended: the plain files go before the summary says so.
+  const auto close = [&](const RunSummary& ended) {
+    if (closed) return;
+    closed = true;
+    prepared.payloads->release();
+    reports.summary(ended);
+  };
   {
+    // Goes after the run, whose end still tells it that the writes ended.
+    std::optional<SessionEnd> sessionEnd;
     FlashRun run(prepared.layout, prepared.staged, prepared.firmwarePath, nemora::listPortNames,
                  reports, options.verify);
-    QObject::connect(&stops, &StopSignals::stopRequested, &run, [&run](const QString& name) {
+    const auto stopRun = [&run](const QString& name) {
       run.stop(QStringLiteral("Stopped by %1 before the write ended.").arg(name));
+    };
+    QObject::connect(&stops, &StopSignals::stopRequested, &run, stopRun);
+    // The process may be ended as soon as the notice returns: everything
+    // that a run does at its end is done inside it, the lock's release too,
+    // so that the next run finds nothing to clean up.
+    sessionEnd.emplace([&] {
+      const QString name = QStringLiteral("the session's end");
+      stops.arrived(name);
+      stopRun(name);
+      close(run.summary());
+      prepared.lock.reset();
     });
+    QObject::connect(&run, &FlashRun::writingChanged, &run,
+                     [&sessionEnd](bool writing) { sessionEnd->setWriting(writing); });
     QObject::connect(&run, &FlashRun::ended, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // Inside the event loop, so that a run that ends at once still ends it.
@@ -208,9 +233,7 @@ int flash(FlashOptions options) {
     countReached = run.countReached();
     lastWriteFailedSomewhere = run.lastWriteFailedSomewhere();
   }
-  // Every uploader has ended: the plain files go before the summary says so.
-  prepared.payloads->release();
-  reports.summary(summary);
+  close(summary);
   stops.runEnded();
   if (!watching) return summary.failed > 0 ? kSomeFailed : kAllWritten;
   // --watch counts devices: what failed on the way does not matter once
@@ -231,6 +254,9 @@ int main(int argc, char** argv) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 #endif
   QCoreApplication application(argc, argv);
+  // Made before anything changes the console, so that every return from
+  // here puts it back.
+  const ConsoleRestore console;
   // Standard output is for the reports; the work's DEBUG lines are wanted
   // only on request.
   nemora::setDiagnosticsOutput(nemora::DiagnosticsOutput::Discarded);
