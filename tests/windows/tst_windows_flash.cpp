@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,25 @@ bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
 }
 
+// The hidden window of nemora01-flash that hears of the session's end.
+const QString kSessionWindowClass = QStringLiteral("NEMORA01_FLASH_SESSION_WINDOW");
+
+// The run's working folder as Linux sees it, from the staging's DEBUG line.
+QString workingFolderFrom(const QByteArray& debugOutput) {
+  static const QRegularExpression staged(
+      QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/Nemora01FirmwareFlash)/"));
+  const QRegularExpressionMatch match = staged.match(QString::fromUtf8(debugOutput));
+  if (!match.hasMatch()) return {};
+  QProcess winepath;
+  winepath.start(QStringLiteral("winepath"), {"-u", match.captured(1)});
+  if (!winepath.waitForFinished(30000)) return {};
+  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
+}
+
+QStringList plainFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
+}
+
 }  // namespace
 
 class TestWindowsFlash : public QObject {
@@ -39,8 +59,16 @@ class TestWindowsFlash : public QObject {
   void initTestCase();
   void cleanup();
   void writesCom5();
+  void sessionEndDuringWrite();
 
  private:
+  // The simulated device on COM5, plugged in, with the simulator's extra
+  // arguments; its state in state.
+  void startDevice(const QTemporaryDir& state, const QStringList& extra);
+  // nemora01-flash.exe as a user's copy runs it, with the modem-control
+  // shim, started with arguments.
+  std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                  QProcess::ProcessChannelMode channels);
   // Runs nemora01-flash.exe with arguments to its end; its standard output.
   QByteArray run(const QStringList& arguments, int* exitCode);
 
@@ -61,7 +89,8 @@ void TestWindowsFlash::cleanup() {
   wine::reg({"delete", kSerialComm, "/v", kDeviceValue, "/f"});
 }
 
-QByteArray TestWindowsFlash::run(const QStringList& arguments, int* exitCode) {
+std::unique_ptr<QProcess> TestWindowsFlash::start(const QStringList& arguments,
+                                                  QProcess::ProcessChannelMode channels) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("ASAN_OPTIONS");
   // The zip's serialport.dll, as a user's copy loads it.
@@ -69,31 +98,42 @@ QByteArray TestWindowsFlash::run(const QStringList& arguments, int* exitCode) {
   // avrdude.exe sets DTR and RTS, which Wine cannot do on a pseudo-terminal
   // without the shim.
   env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
-  QProcess flash;
-  flash.setProcessEnvironment(env);
-  flash.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  flash.setWorkingDirectory(QDir::rootPath());
-  flash.start(wine::launcher(), QStringList{kBundle + "/nemora01-flash.exe"} + arguments);
-  const bool ended = flash.waitForFinished(kPatienceMs);
-  *exitCode = ended && flash.exitStatus() == QProcess::NormalExit ? flash.exitCode() : -1;
-  if (!ended) flash.kill();
-  return flash.readAllStandardOutput();
+  auto flash = std::make_unique<QProcess>();
+  flash->setProcessEnvironment(env);
+  flash->setProcessChannelMode(channels);
+  flash->setWorkingDirectory(QDir::rootPath());
+  flash->start(wine::launcher(), QStringList{kBundle + "/nemora01-flash.exe"} + arguments);
+  return flash;
+}
+
+QByteArray TestWindowsFlash::run(const QStringList& arguments, int* exitCode) {
+  const auto flash = start(arguments, QProcess::ForwardedErrorChannel);
+  const bool ended = flash->waitForFinished(kPatienceMs);
+  *exitCode = ended && flash->exitStatus() == QProcess::NormalExit ? flash->exitCode() : -1;
+  if (!ended) flash->kill();
+  return flash->readAllStandardOutput();
+}
+
+void TestWindowsFlash::startDevice(const QTemporaryDir& state, const QStringList& extra) {
+  // Wine opens \\.\COM5 through this link to the simulator's stable link.
+  QFile::remove(com5_);
+  QVERIFY(QFile::link(state.filePath("nemora01"), com5_));
+  device_ = std::make_unique<QProcess>();
+  device_->start(kNativeTools + "/nemora_sim",
+                 QStringList{"--no-window", "--link", state.filePath("nemora01"), "--image",
+                             state.filePath("flash.bin"), "--ports-file", state.filePath("ports"),
+                             "--port-name", "COM5", "--plugged"} +
+                     extra);
+  QVERIFY(device_->waitForStarted());
+  QTRY_VERIFY(QFileInfo(state.filePath("nemora01")).isSymLink());
+  QVERIFY(wine::reg({"add", kSerialComm, "/v", kDeviceValue, "/t", "REG_SZ", "/d", "COM5", "/f"}));
 }
 
 void TestWindowsFlash::writesCom5() {
   QTemporaryDir state;
   QVERIFY(state.isValid());
-  // Wine opens \\.\COM5 through this link to the simulator's stable link.
-  QFile::remove(com5_);
-  QVERIFY(QFile::link(state.filePath("nemora01"), com5_));
-  device_ = std::make_unique<QProcess>();
-  device_->start(
-      kNativeTools + "/nemora_sim",
-      {"--no-window", "--link", state.filePath("nemora01"), "--image", state.filePath("flash.bin"),
-       "--ports-file", state.filePath("ports"), "--port-name", "COM5", "--plugged"});
-  QVERIFY(device_->waitForStarted());
-  QTRY_VERIFY(QFileInfo(state.filePath("nemora01")).isSymLink());
-  QVERIFY(wine::reg({"add", kSerialComm, "/v", kDeviceValue, "/t", "REG_SZ", "/d", "COM5", "/f"}));
+  startDevice(state, {});
+  if (QTest::currentTestFailed()) return;
 
   int exitCode = -1;
   const QByteArray listed = run({"--list"}, &exitCode);
@@ -124,6 +164,74 @@ void TestWindowsFlash::writesCom5() {
   QVERIFY2(test_support::savedFlashHoldsFirmware(state.path(),
                                                  QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
            "the device's flash does not hold the sample firmware");
+}
+
+// A sign-out during a write: the hidden window holds it back, unless it
+// cannot wait, and when it comes all the same, the run has stopped its write,
+// recorded it, summed up and removed its plain files and its lock before its
+// answer, as the process may be ended right after it.
+void TestWindowsFlash::sessionEndDuringWrite() {
+  QTemporaryDir state;
+  QVERIFY(state.isValid());
+  // A device that never answers keeps the uploader trying for a while.
+  startDevice(state, {"--silent"});
+  if (QTest::currentTestFailed()) return;
+  const QString record = state.filePath("units.csv");
+  const auto flash = start({"--port", "COM5", "--record", "Z:" + record, "--debug"},
+                           QProcess::SeparateChannels);
+  QVERIFY(flash->waitForStarted());
+  QByteArray debugOutput;
+  QVERIFY2(QTest::qWaitFor(
+               [&] {
+                 debugOutput += flash->readAllStandardError();
+                 return uploaderRunning();
+               },
+               kPatienceMs),
+           "the uploader never started");
+  debugOutput += flash->readAllStandardError();
+  const QString working = workingFolderFrom(debugOutput);
+  QVERIFY2(!working.isEmpty(), debugOutput.constData());
+  const QString uploaderFolder = working + "/avrdude";
+  QVERIFY(!plainFilesIn(uploaderFolder).isEmpty());
+
+  wine::Session probe(QStringLiteral("flash_session_end"));
+  const auto answer = [&](const char* message, const char* wparam, const char* lparam) {
+    const wine::Result sent =
+        probe.run(QStringLiteral("window_probe.exe"),
+                  {"--class", kSessionWindowClass, "send", message, wparam, lparam});
+    return sent.exitCode == 0 ? wine::keyValues(sent.output).value("result") : QString();
+  };
+  // WM_QUERYENDSESSION for a sign-out, then for an end that cannot wait.
+  QCOMPARE(answer("0x11", "0", "0x80000000"), QStringLiteral("0"));
+  QCOMPARE(answer("0x11", "0", "0x40000000"), QStringLiteral("1"));
+  QVERIFY(uploaderRunning());
+
+  // WM_ENDSESSION: the session ends.
+  QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
+  QCOMPARE(plainFilesIn(uploaderFolder), QStringList());
+  QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
+  QFile file(record);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+  QCOMPARE(lines.size(), 2);
+  const QList<QByteArray> header = lines[0].trimmed().split(',');
+  const QList<QByteArray> unit = lines[1].trimmed().split(',');
+  QCOMPARE(unit.value(header.indexOf("port")), QByteArray("COM5"));
+  QCOMPARE(unit.value(header.indexOf("outcome")), QByteArray("interrupted"));
+  QCOMPARE(unit.value(header.indexOf("reason")),
+           QByteArray("Stopped by the session's end before the write ended."));
+  // Ended and waited for before the answer; Wine's Unix process may take a
+  // moment longer to leave the process list.
+  QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 5000);
+
+  // Nothing ends it under Wine: it ends its run as the event loop goes on.
+  QTRY_COMPARE_WITH_TIMEOUT(flash->state(), QProcess::NotRunning, 30000);
+  QCOMPARE(flash->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(flash->exitCode(), 1);
+  const QByteArray out = flash->readAllStandardOutput();
+  QVERIFY2(out.contains("0 written, 1 failed"), out.constData());
+  // Summed up once, inside the notice.
+  QCOMPARE(out.count("written, "), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsFlash)

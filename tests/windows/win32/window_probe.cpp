@@ -1,4 +1,5 @@
-// Looks at the host's window from another process, as the tests need it:
+// Looks at the host's window from another process, as the tests need it
+// (--class NAME before the command: the top-level window of that class):
 //   state               prints the window's visibility, whether it is
 //                       minimised and in the foreground, its screen rectangle,
 //                       client size and screen origin, and its view's size
@@ -36,7 +37,7 @@ using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 std::uintptr_t Number(const wchar_t* text) { return std::wcstoull(text, nullptr, 0); }
 
-HWND HostWindow() { return FindWindowW(kHostWindowClass, nullptr); }
+HWND HostWindow(const wchar_t* windowClass) { return FindWindowW(windowClass, nullptr); }
 
 int PrintState(HWND window) {
   RECT frame{};
@@ -135,6 +136,12 @@ int PrintBlockReason(HWND window) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const wchar_t* windowClass = kHostWindowClass;
+  if (argc > 2 && std::wstring(argv[1]) == L"--class") {
+    windowClass = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"launch" && argc >= 3) {
     return Launch(argv[2], argc >= 4 ? argv[3] : L"");
@@ -143,7 +150,7 @@ int wmain(int argc, wchar_t** argv) {
     return PrintClipboard();
   }
 
-  const HWND window = HostWindow();
+  const HWND window = HostWindow(windowClass);
   if (window == nullptr) {
     std::fprintf(stderr, "no host window\n");
     return 2;
