@@ -1,6 +1,8 @@
 #include <windows.h>
 
-#include <QMetaObject>
+#include <QWinEventNotifier>
+#include <atomic>
+#include <stdexcept>
 
 #include "console.h"
 #include "stop_signals.h"
@@ -10,11 +12,16 @@ namespace nemora::flash {
 namespace {
 
 // The handler runs on a thread that the system starts, at any moment, also
-// while the object goes: it reaches the object only under this lock, which
-// it holds in shared mode for as long as it runs, and the destructor takes
-// it exclusively, so that it waits for a handler that is running.
+// while the object goes. It calls nothing of Qt's: it leaves the request's
+// type and sets an event that the object watches on its own thread. It
+// reaches the handles only under this lock, which it holds in shared mode
+// for as long as it runs; the destructor takes it exclusively, so that it
+// waits for a handler that is running before it closes them.
 SRWLOCK handOver = SRWLOCK_INIT;
-StopSignals* receiver = nullptr;
+HANDLE requestEvent = nullptr;
+// The first request's type; kNoRequest while none came.
+constexpr DWORD kNoRequest = ~DWORD(0);
+std::atomic<DWORD> requestType{kNoRequest};
 // Set once the run has ended: a console that is closing ends the process
 // when the handler returns, so the handler waits for the run first.
 HANDLE runEndedEvent = nullptr;
@@ -35,13 +42,11 @@ QString requestName(DWORD type) {
 
 BOOL WINAPI onConsoleEvent(DWORD type) {
   AcquireSRWLockShared(&handOver);
-  StopSignals* const target = receiver;
-  if (target) {
-    // Queued to the object's own thread; the event goes with the object
-    // should the object go first.
-    QMetaObject::invokeMethod(
-        target, [target, name = requestName(type)] { target->arrived(name); },
-        Qt::QueuedConnection);
+  const bool handled = requestEvent != nullptr;
+  if (handled) {
+    DWORD none = kNoRequest;
+    requestType.compare_exchange_strong(none, type);
+    SetEvent(requestEvent);
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) {
       WaitForSingleObject(runEndedEvent, kCloseWaitMs);
       // The process ends when the handler returns, before main's owners do
@@ -50,16 +55,22 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
     }
   }
   ReleaseSRWLockShared(&handOver);
-  return target ? TRUE : FALSE;
+  return handled ? TRUE : FALSE;
 }
 
 }  // namespace
 
 StopSignals::StopSignals() {
   AcquireSRWLockExclusive(&handOver);
+  requestType.store(kNoRequest);
+  requestEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   runEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  receiver = this;
+  const HANDLE watched = requestEvent;
   ReleaseSRWLockExclusive(&handOver);
+  if (!watched || !runEndedEvent) throw std::runtime_error("no event for the stop requests");
+  auto* notifier = new QWinEventNotifier(watched, this);
+  connect(notifier, &QWinEventNotifier::activated, this,
+          [this] { arrived(requestName(requestType.load())); });
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
@@ -68,8 +79,11 @@ StopSignals::~StopSignals() {
   // A handler that waits for the run's end need wait no longer.
   runEnded();
   AcquireSRWLockExclusive(&handOver);
-  receiver = nullptr;
-  if (runEndedEvent) CloseHandle(runEndedEvent);
+  // The notifier, a child, goes after the handle; it no longer watches it.
+  for (auto* notifier : findChildren<QWinEventNotifier*>()) notifier->setEnabled(false);
+  CloseHandle(requestEvent);
+  requestEvent = nullptr;
+  CloseHandle(runEndedEvent);
   runEndedEvent = nullptr;
   ReleaseSRWLockExclusive(&handOver);
 }

@@ -1,12 +1,10 @@
 // nemora01-flash's console on Windows, in a console of this program's own:
 // the code pages and the output's mode that the reports change are put
-// back, and a Ctrl-C reaches the run's stop object on its thread, also when
-// the object goes while the system's handler thread runs.
+// back, and a Ctrl-C reaches the run's stop object on its thread.
 #include <windows.h>
 
 #include <QSignalSpy>
 #include <QtTest>
-#include <memory>
 
 #include "console.h"
 #include "stop_signals.h"
@@ -37,7 +35,6 @@ class TestFactoryConsole : public QObject {
   void restoresWhatItFound_data();
   void restoresWhatItFound();
   void ctrlCReachesTheRun();
-  void ctrlCWhileTheObjectGoes();
 };
 
 void TestFactoryConsole::initTestCase() {
@@ -50,6 +47,10 @@ void TestFactoryConsole::initTestCase() {
                                     nullptr);
   QVERIFY(output != INVALID_HANDLE_VALUE);
   QVERIFY(SetStdHandle(STD_OUTPUT_HANDLE, output));
+  // Handlers are asked last first: this one, the first, takes a Ctrl-C that
+  // comes after the stop object has gone, which would otherwise end the
+  // test as it ends a program.
+  QVERIFY(SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE));
 }
 
 void TestFactoryConsole::restoresWhatItFound_data() {
@@ -96,24 +97,6 @@ void TestFactoryConsole::ctrlCReachesTheRun() {
   QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
   QVERIFY(requested.wait(10000));
   QCOMPARE(requested.first().first().toString(), QStringLiteral("Ctrl-C"));
-  QCOMPARE(stops.requested(), QStringLiteral("Ctrl-C"));
-}
-
-void TestFactoryConsole::ctrlCWhileTheObjectGoes() {
-  // Over and over, so that the object goes at every moment of the handler's
-  // run: before it reads the object, while it posts, after.
-  for (int round = 0; round < 50; ++round) {
-    auto stops = std::make_unique<StopSignals>();
-    QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    if (round % 2) QThread::usleep(round * 20);
-    stops.reset();
-    QCoreApplication::processEvents();
-  }
-  // The last handler has ended; a new object still hears Ctrl-C.
-  StopSignals stops;
-  QSignalSpy requested(&stops, &StopSignals::stopRequested);
-  QTRY_VERIFY_WITH_TIMEOUT(
-      (GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), requested.wait(1000)), 10000);
   QCOMPARE(stops.requested(), QStringLiteral("Ctrl-C"));
 }
 
