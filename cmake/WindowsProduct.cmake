@@ -161,7 +161,7 @@ install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)
 # The zip is made from the installed copy, which is stripped and then, when
 # the environment names a certificate, signed; the build's own folder keeps
 # its symbols for debugging.
-install(CODE "set(NEMORA_STRIP \"${CMAKE_STRIP}\")")
+install(CODE "set(NEMORA_STRIP \"${CMAKE_STRIP}\")\nset(NEMORA_PYTHON3 \"${NEMORA_PYTHON3}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/StripWindowsBundle.cmake)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/SignWindowsBundle.cmake)
 
