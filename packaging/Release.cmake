@@ -18,7 +18,12 @@ function(nemora_release_notices kind folder)
   set(_inputs --kind ${kind} --version ${PROJECT_VERSION} --maintainer ${NEMORA_PACKAGE_MAINTAINER}
               --font-file ${NEMORA_FONT_FILE} --font-license ${NEMORA_FONT_LICENSE} ${_arg_INPUTS})
   string(REPLACE ";" "\n" _lines "${_inputs}")
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/release-inputs.txt CONTENT "${_lines}\n" @ONLY)
+  # Rewritten only when it changes, so that an unchanged configuration
+  # writes the notices no more.
+  file(WRITE ${CMAKE_BINARY_DIR}/release-inputs.txt.new "${_lines}\n")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/release-inputs.txt.new ${CMAKE_BINARY_DIR}/release-inputs.txt
+       ONLY_IF_DIFFERENT)
+  file(REMOVE ${CMAKE_BINARY_DIR}/release-inputs.txt.new)
   set(_outputs ${CMAKE_BINARY_DIR}/licenses.stamp)
   set(_copyright "")
   if(_arg_COPYRIGHT)

@@ -92,8 +92,14 @@ install(FILES ${_staged}/gz/${NEMORA_PACKAGE_NAME}.1.gz ${_staged}/gz/nemora01-f
 # The copyright file and, beside it, the notices of the third-party
 # components with the texts of their licences, generated from the Debian
 # packages that the delivered folder's files were copied from.
+# The Windows build's avrdude source, when there is one, tells whether the
+# third-party source archive holds the bundled avrdude's source too.
+set(_windows_avrdude "")
+if(NEMORA_BUILD_WINDOWS)
+  set(_windows_avrdude --avrdude-dir ${NEMORA_AVRDUDE_WINDOWS_DIR})
+endif()
 nemora_release_notices(linux ${_staged}/licenses COPYRIGHT ${_staged}/copyright
-  INPUTS --avrdude-binary ${NEMORA_AVRDUDE_LINUX}
+  INPUTS --avrdude-binary ${NEMORA_AVRDUDE_LINUX} ${_windows_avrdude}
   DEPENDS ${NEMORA_AVRDUDE_LINUX} ${NEMORA_AVRDUDE_CONF})
 install(FILES ${_staged}/copyright ${_staged}/gz/changelog.gz DESTINATION ${_doc} ${_component})
 install(DIRECTORY ${_staged}/licenses/ DESTINATION ${_doc} ${_component})

@@ -254,6 +254,12 @@ def linux_components(args):
     version = args.version
     prefix = "opt/nemora01-firmware-updater/"
     avrdude = owning_package(args.avrdude_binary)
+    source = (f"Debian's source package {avrdude.source} {avrdude.source_version} (apt-get source "
+              f"{avrdude.source}={avrdude.source_version}, or {_snapshot(avrdude.source, avrdude.source_version)})")
+    if args.avrdude_dir and kept_source_package(args.avrdude_dir).version == avrdude.source_version:
+        source += (f"; it is also in {SOURCE_ARCHIVE.format(version=version)}, published beside this package, "
+                   f"and for three years after we publish this release {args.maintainer} sends a copy of that "
+                   "archive on request, for no more than the cost of sending it")
     ours = [prefix + p for p in ("nemora01_firmware_update_app", "nemora01-flash", "lib*.so", "data/app.so",
                                  "data/tessel_assets/assets/images/*",
                                  "data/tessel_assets/assets/avrdude/Nemora01_V1100.enc")]
@@ -269,10 +275,7 @@ def linux_components(args):
             [prefix + "data/tessel_assets/assets/avrdude/Linux/avrdude",
              prefix + "data/tessel_assets/assets/avrdude/avrdude.enc"],
             notices=[("avrdude-copyright.txt", avrdude.copyright)],
-            source=f"Debian's source package {avrdude.source} {avrdude.source_version} (apt-get source "
-                   f"{avrdude.source}={avrdude.source_version}, or {_snapshot(avrdude.source, avrdude.source_version)}); "
-                   f"the same source package is in {SOURCE_ARCHIVE.format(version=version)} when its version is "
-                   "the Windows build's.",
+            source=source + ".",
             remarks=["avrdude.enc is avrdude.conf sealed with the updater's key; the updater opens it for each "
                      "write."]),
         _icu(prefix),
