@@ -16,6 +16,7 @@ files alone (not from the code that wrote them):
 
 import fnmatch
 import hashlib
+import io
 import json
 import re
 import subprocess
@@ -38,7 +39,6 @@ def package_files(package):
         with zipfile.ZipFile(package) as archive:
             return {i.filename.split("/", 1)[1]: archive.read(i) for i in archive.infolist() if not i.is_dir()}
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
-    import io
     with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
         return {m.name.removeprefix("./"): archive.extractfile(m).read() for m in archive if m.isfile()}
 
