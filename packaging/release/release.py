@@ -8,6 +8,8 @@ import argparse
 import sys
 from pathlib import Path
 
+# The source tree stays as checked out: no compiled modules beside these.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from bom import write_bom  # noqa: E402
