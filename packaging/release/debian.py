@@ -37,7 +37,11 @@ def kept_source_package(cache_folder):
     files = [dscs[0]] + [dscs[0].parent / name for name in named]
     missing = [str(f) for f in files if not f.exists()]
     if missing:
-        raise SystemExit(f"release: the source package lacks {', '.join(missing)}")
+        # avrdude-windows builds Debian's upstream tarball alone when the
+        # mirror does not serve Debian's part; such a build has no complete
+        # source package to publish.
+        raise SystemExit(f"release: the source package lacks {', '.join(missing)} (the mirror did not serve "
+                         f"it when {folder} was built: remove that folder and build again)")
     return SourcePackage(fields["Source"], fields["Version"], tuple(files))
 
 
