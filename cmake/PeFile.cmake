@@ -24,3 +24,15 @@ function(nemora_is_pe_file file result)
     set(${result} TRUE PARENT_SCOPE)
   endif()
 endfunction()
+
+# nemora_pe_timestamp(FILE RESULT): the time stamp in the COFF header of the
+# PE file FILE, in seconds (0 where the linker was told to write none).
+function(nemora_pe_timestamp file result)
+  file(READ "${file}" offset_bytes OFFSET 60 LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" offset_hex "${offset_bytes}")
+  math(EXPR at "0x${offset_hex} + 8")
+  file(READ "${file}" stamp_bytes OFFSET ${at} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" stamp_hex "${stamp_bytes}")
+  math(EXPR stamp "0x${stamp_hex}")
+  set(${result} ${stamp} PARENT_SCOPE)
+endfunction()

@@ -132,6 +132,19 @@ add_custom_command(OUTPUT ${NEMORA_DATA_DIR}/icudtl.dat
                    DEPENDS ${NEMORA_ICU_DATA_FILE})
 add_custom_target(windows_runtime ALL DEPENDS ${_runtime_outputs} ${NEMORA_DATA_DIR}/icudtl.dat)
 
+# The notices of every third-party component in the bundle, and the texts
+# of their licences, in licenses/ at the top of the delivered folder.
+include(packaging/Release.cmake)
+set(_serialport_input "")
+if(NOT NEMORA_SERIALPORT_DLL STREQUAL "")
+  set(_serialport_input --serialport-dll ${NEMORA_SERIALPORT_DLL})
+endif()
+nemora_release_notices(windows ${NEMORA_BUNDLE_DIR}/licenses
+  INPUTS --qt-prefix ${NEMORA_QT_WINDOWS_PREFIX} --openssl-dir ${NEMORA_OPENSSL_WINDOWS_DIR}
+         --avrdude-dir ${NEMORA_AVRDUDE_WINDOWS_DIR} --qt-translation ${_qt_japanese} ${_serialport_input}
+  DEPENDS ${NEMORA_QT_WINDOWS_PREFIX}/.complete ${NEMORA_OPENSSL_WINDOWS_DIR}/.complete
+          ${NEMORA_AVRDUDE_WINDOWS_DIR}/.complete ${_qt_japanese})
+
 # The plain Qt window that the Windows start-up benchmark compares with.
 add_executable(minimal_qt_window tools/bench/minimal_qt_window.cpp)
 target_link_libraries(minimal_qt_window PRIVATE Qt6::Widgets)
@@ -148,7 +161,7 @@ install(DIRECTORY ${NEMORA_BUNDLE_DIR}/ DESTINATION .)
 # The zip is made from the installed copy, which is stripped and then, when
 # the environment names a certificate, signed; the build's own folder keeps
 # its symbols for debugging.
-install(CODE "set(NEMORA_STRIP \"${CMAKE_STRIP}\")")
+install(CODE "set(NEMORA_STRIP \"${CMAKE_STRIP}\")\nset(NEMORA_PYTHON3 \"${NEMORA_PYTHON3}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/StripWindowsBundle.cmake)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/SignWindowsBundle.cmake)
 

@@ -16,8 +16,6 @@ set(NEMORA_PACKAGE_NAME nemora01-firmware-updater)
 set(NEMORA_APP_ID com.nemora.Nemora01FirmwareUpdater)
 set(NEMORA_PACKAGE_PREFIX /opt/${NEMORA_PACKAGE_NAME})
 set(NEMORA_RELEASE_DATE 2026-12-16)
-set(NEMORA_PACKAGE_MAINTAINER "Nemora01 Firmware Updater maintainers <support@nemora.example>"
-    CACHE STRING "The package's Maintainer field, and the changelog's signature")
 # A release build passes the real site; the default is a placeholder on the
 # reserved .example domain. The AppStream screenshot is expected at
 # <website>screenshots/step3.png.
@@ -91,7 +89,20 @@ install(FILES ${_icon_source} DESTINATION /usr/share/icons/hicolor/scalable/apps
         RENAME ${NEMORA_APP_ID}.svg ${_component})
 install(FILES ${_staged}/gz/${NEMORA_PACKAGE_NAME}.1.gz ${_staged}/gz/nemora01-flash.1.gz
         DESTINATION /usr/share/man/man1 ${_component})
-install(FILES ${_source}/copyright ${_staged}/gz/changelog.gz DESTINATION ${_doc} ${_component})
+# The copyright file and, beside it, the notices of the third-party
+# components with the texts of their licences, generated from the Debian
+# packages that the delivered folder's files were copied from.
+# The Windows build's avrdude source, when there is one, tells whether the
+# third-party source archive holds the bundled avrdude's source too.
+set(_windows_avrdude "")
+if(NEMORA_BUILD_WINDOWS)
+  set(_windows_avrdude --avrdude-dir ${NEMORA_AVRDUDE_WINDOWS_DIR})
+endif()
+nemora_release_notices(linux ${_staged}/licenses COPYRIGHT ${_staged}/copyright
+  INPUTS --avrdude-binary ${NEMORA_AVRDUDE_LINUX} ${_windows_avrdude}
+  DEPENDS ${NEMORA_AVRDUDE_LINUX} ${NEMORA_AVRDUDE_CONF})
+install(FILES ${_staged}/copyright ${_staged}/gz/changelog.gz DESTINATION ${_doc} ${_component})
+install(DIRECTORY ${_staged}/licenses/ DESTINATION ${_doc} ${_component})
 install(FILES ${_source}/lintian-overrides DESTINATION /usr/share/lintian/overrides
         RENAME ${NEMORA_PACKAGE_NAME} ${_component})
 
