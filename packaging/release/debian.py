@@ -126,5 +126,5 @@ def first_copyright(copyright_file):
 
 def purl(name, version, architecture):
     """A package URL for a Debian package; the version's "+" is escaped, as
-    the purl specification wants."""
+    package URLs write it."""
     return f"pkg:deb/debian/{name}@{version.replace('+', '%2B')}?arch={architecture}"

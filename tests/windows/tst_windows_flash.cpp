@@ -34,22 +34,6 @@ bool uploaderRunning() {
 // The hidden window of nemora01-flash that hears of the session's end.
 const QString kSessionWindowClass = QStringLiteral("NEMORA01_FLASH_SESSION_WINDOW");
 
-// The run's working folder as Linux sees it, from the staging's DEBUG line.
-QString workingFolderFrom(const QByteArray& debugOutput) {
-  static const QRegularExpression staged(
-      QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/Nemora01FirmwareFlash)/"));
-  const QRegularExpressionMatch match = staged.match(QString::fromUtf8(debugOutput));
-  if (!match.hasMatch()) return {};
-  QProcess winepath;
-  winepath.start(QStringLiteral("winepath"), {"-u", match.captured(1)});
-  if (!winepath.waitForFinished(30000)) return {};
-  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
-}
-
-QStringList plainFilesIn(const QString& folder) {
-  return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
-}
-
 }  // namespace
 
 class TestWindowsFlash : public QObject {
@@ -161,9 +145,9 @@ void TestWindowsFlash::writesCom5() {
 
   device_->terminate();
   QVERIFY(device_->waitForFinished(10000));
-  QVERIFY2(test_support::savedFlashHoldsFirmware(state.path(),
-                                                 QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
-           "the device's flash does not hold the sample firmware");
+  QVERIFY2(
+      test_support::savedFlashHoldsFirmware(state.path(), QStringLiteral(NEMORA_SAMPLE_FIRMWARE)),
+      "the device's flash does not hold the sample firmware");
 }
 
 // A sign-out during a write: the hidden window holds it back, unless it
@@ -177,8 +161,8 @@ void TestWindowsFlash::sessionEndDuringWrite() {
   startDevice(state, {"--silent"});
   if (QTest::currentTestFailed()) return;
   const QString record = state.filePath("units.csv");
-  const auto flash = start({"--port", "COM5", "--record", "Z:" + record, "--debug"},
-                           QProcess::SeparateChannels);
+  const auto flash =
+      start({"--port", "COM5", "--record", "Z:" + record, "--debug"}, QProcess::SeparateChannels);
   QVERIFY(flash->waitForStarted());
   QByteArray debugOutput;
   QVERIFY2(QTest::qWaitFor(
@@ -189,10 +173,11 @@ void TestWindowsFlash::sessionEndDuringWrite() {
                kPatienceMs),
            "the uploader never started");
   debugOutput += flash->readAllStandardError();
-  const QString working = workingFolderFrom(debugOutput);
+  const QString working = wine::stagedWorkingFolder(QString::fromUtf8(debugOutput),
+                                                    QStringLiteral("Nemora01FirmwareFlash"));
   QVERIFY2(!working.isEmpty(), debugOutput.constData());
   const QString uploaderFolder = working + "/avrdude";
-  QVERIFY(!plainFilesIn(uploaderFolder).isEmpty());
+  QVERIFY(!wine::plainFilesIn(uploaderFolder).isEmpty());
 
   wine::Session probe(QStringLiteral("flash_session_end"));
   const auto answer = [&](const char* message, const char* wparam, const char* lparam) {
@@ -208,7 +193,7 @@ void TestWindowsFlash::sessionEndDuringWrite() {
 
   // WM_ENDSESSION: the session ends.
   QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
-  QCOMPARE(plainFilesIn(uploaderFolder), QStringList());
+  QCOMPARE(wine::plainFilesIn(uploaderFolder), QStringList());
   QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
   QFile file(record);
   QVERIFY(file.open(QIODevice::ReadOnly));

@@ -321,16 +321,11 @@ bool setImmutable(const QString& folder, bool immutable) {
                            {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
 }
 
-// The staged uploader on this machine, from the staging line that the
-// updater printed ("Movefile from assets/… to C:/…").
+// The staged uploader on this machine, once staging has said where it is.
 QString stagedUploader(const QString& output) {
-  const QString line = QStringLiteral("Movefile from assets/avrdude/Windows/avrdude.exe to ");
-  const qsizetype at = output.indexOf(line);
-  if (at < 0) return {};
-  QString path = output.mid(at + line.size()).section(u'\n', 0, 0).trimmed();
-  path.replace(u'\\', u'/');
-  if (!path.startsWith(QStringLiteral("C:/"), Qt::CaseInsensitive)) return {};
-  return qEnvironmentVariable("WINEPREFIX") + QStringLiteral("/drive_c/") + path.mid(3);
+  const QString folder =
+      wine::stagedWorkingFolder(output, QStringLiteral("Nemora01FirmwareUpdater"));
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/avrdude/avrdude.exe");
 }
 
 bool uploaderRunning() {
@@ -1084,25 +1079,6 @@ void TestWindowsUpdate::checkDeskLog(bool stagedUploaderRemoved, bool saveBlocke
 
 namespace {
 
-// The working folder where the updater staged, as this machine names it,
-// from the lines that staging printed; empty before it printed one. It lies
-// in the profile's temporary folder, or in the system's once a test has
-// given the profile's settings back to Wine, which then has none.
-QString workingFolderFrom(const QString& output) {
-  static const QRegularExpression staged(
-      QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/Nemora01FirmwareUpdater)/"));
-  const QRegularExpressionMatch match = staged.match(output);
-  if (!match.hasMatch()) return {};
-  QProcess winepath;
-  winepath.start(QStringLiteral("winepath"), {"-u", match.captured(1)});
-  if (!winepath.waitForFinished(30000)) return {};
-  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
-}
-
-QStringList plainFilesIn(const QString& folder) {
-  return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
-}
-
 // The 16-bit DependentLoadFlags of a 64-bit PE file's load configuration, as
 // the loader reads it; nothing when the file has no load configuration that
 // reaches that far.
@@ -1184,10 +1160,11 @@ void TestWindowsUpdate::sessionEndDuringWrite() {
   walkToWrite(QString());
   if (QTest::currentTestFailed()) return;
   QVERIFY2(eventually(uploaderRunning, kPatienceMs), "the uploader never started");
-  const QString working = workingFolderFrom(output_);
+  const QString working =
+      wine::stagedWorkingFolder(output_, QStringLiteral("Nemora01FirmwareUpdater"));
   QVERIFY2(!working.isEmpty(), qPrintable(output_));
   const QString uploaderFolder = working + "/avrdude";
-  QVERIFY(!plainFilesIn(uploaderFolder).isEmpty());
+  QVERIFY(!wine::plainFilesIn(uploaderFolder).isEmpty());
 
   wine::Session probe(QStringLiteral("update_session_end"));
   const auto answer = [&](const char* message, const char* wparam, const char* lparam) {
@@ -1211,14 +1188,14 @@ void TestWindowsUpdate::sessionEndDuringWrite() {
     // it offered this one.
     QVERIFY(registered.value("block-reason-query") == "missing");
     output_ += QString::fromUtf8(updater_->readAllStandardOutput());
-    QVERIFY2(output_.contains("The system did not take the reason to hold the session's end: " +
-                              reason),
-             qPrintable(output_));
+    QVERIFY2(
+        output_.contains("The system did not take the reason to hold the session's end: " + reason),
+        qPrintable(output_));
   }
 
   // WM_ENDSESSION: the session ends.
   QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
-  QCOMPARE(plainFilesIn(uploaderFolder), QStringList());
+  QCOMPARE(wine::plainFilesIn(uploaderFolder), QStringList());
   QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
   // Ended and waited for before the answer; Wine's Unix process may take a
   // moment longer to leave the process list.
@@ -1243,7 +1220,8 @@ void TestWindowsUpdate::strangerInUploaderFolder() {
   QVERIFY(listDevicePort(true));
   clickNext("Find device COM5", "step2");
   if (QTest::currentTestFailed()) return;
-  const QString working = workingFolderFrom(output_);
+  const QString working =
+      wine::stagedWorkingFolder(output_, QStringLiteral("Nemora01FirmwareUpdater"));
   QVERIFY2(!working.isEmpty(), qPrintable(output_));
   const QString stranger = working + "/avrdude/version.dll";
   QVERIFY2(eventually([&] { return QFileInfo::exists(working + "/avrdude/avrdude.enc"); }, 30000),

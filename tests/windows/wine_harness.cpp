@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace wine {
@@ -147,6 +149,21 @@ bool setDesktopDpi(int dpi) {
            << "/d" << QString::number(dpi) << "/f";
   }
   return reg(change);
+}
+
+QString stagedWorkingFolder(const QString& debugOutput, const QString& folderName) {
+  const QRegularExpression staged(QStringLiteral("DEBUG: Movefile from \\S+ to ([^\r\n]*/%1)/")
+                                      .arg(QRegularExpression::escape(folderName)));
+  const QRegularExpressionMatch match = staged.match(debugOutput);
+  if (!match.hasMatch()) return {};
+  QProcess winepath;
+  winepath.start(QStringLiteral("winepath"), {QStringLiteral("-u"), match.captured(1)});
+  if (!winepath.waitForFinished(30000)) return {};
+  return QString::fromUtf8(winepath.readAllStandardOutput()).trimmed();
+}
+
+QStringList plainFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.hex"), QStringLiteral("*.conf")}, QDir::Files);
 }
 
 }  // namespace wine

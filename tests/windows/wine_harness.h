@@ -70,6 +70,14 @@ class Session {
   QMap<QString, QString> settings;
 };
 
+// The working folder (its name folderName) where a program staged, as this
+// machine names it, from the DEBUG lines that staging printed ("Movefile
+// from … to C:/…/folderName/…"); empty before it printed one.
+QString stagedWorkingFolder(const QString& debugOutput, const QString& folderName);
+
+// The plain payloads (*.hex, *.conf) that lie in folder.
+QStringList plainFilesIn(const QString& folder);
+
 // Empty when sequence occurs in log in this order (other lines may come in
 // between), otherwise a description of the first line that does not.
 QString outOfOrder(const QStringList& log, const QStringList& sequence);
