@@ -18,19 +18,9 @@ command=/usr/bin/$name
 flash_command=/usr/bin/nemora01-flash
 build=${PACKAGE_BUILD_DIR:-$root/build/package}
 work=$build-test
-failures=0
 
-say() { echo "package test: $*"; }
-check() { # description command...
-  local what=$1
-  shift
-  if "$@"; then
-    say "ok: $what"
-  else
-    say "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
+check_prefix="package test"
+source "$root/tests/package/checks.sh"
 
 # The package names in a Depends field, without versions or alternatives' bars.
 depends_names() { tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/:any//' -e 's/[[:space:]]//g' | grep -v '^$'; }

@@ -18,18 +18,8 @@ source "$(dirname "$0")/../../scripts/common.sh"
 started=$SECONDS
 build=${PACKAGE_BUILD_DIR:-$root/build/package}
 work=$build-release-test
-failures=0
-say() { echo "release test: $*"; }
-check() { # description command...
-  local what=$1
-  shift
-  if "$@"; then
-    say "ok: $what"
-  else
-    say "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
+check_prefix="release test"
+source "$root/tests/package/checks.sh"
 checker() { python3 "$root/tests/package/check_release.py" "$@"; }
 
 rm -rf "$work"

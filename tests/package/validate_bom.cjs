@@ -4,11 +4,13 @@
 // folder that NEMORA_CYCLONEDX_DIR names.
 const path = require('path');
 const fs = require('fs');
-const { Spec, Validation } = require(path.join(process.env.NEMORA_CYCLONEDX_DIR, 'node_modules',
-                                               '@cyclonedx', 'cyclonedx-library'));
+const { Validation } = require(path.join(process.env.NEMORA_CYCLONEDX_DIR, 'node_modules',
+                                         '@cyclonedx', 'cyclonedx-library'));
+// The library names its schema versions by their numbers.
+const kVersion = '1.5';
 
 (async () => {
-  const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot5);
+  const validator = new Validation.JsonStrictValidator(kVersion);
   let failed = false;
   for (const file of process.argv.slice(2)) {
     const errors = await validator.validate(fs.readFileSync(file, 'utf8'));

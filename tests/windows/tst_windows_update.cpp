@@ -982,18 +982,8 @@ void TestWindowsUpdate::desk() {
   QFETCH(bool, portInDeviceManagerOnly);
   QFETCH(bool, stagedUploaderRemoved);
   QFETCH(bool, saveBlocked);
-  state_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(state_->isValid());
   shots_ = wine::outputFolder(QStringLiteral("desk/%1").arg(QTest::currentDataTag()));
-  const QString com5 = qEnvironmentVariable("WINEPREFIX") + "/dosdevices/com5";
-  QFile::remove(com5);
-  QVERIFY(QFile::link(state_->filePath("nemora01"), com5));
-  startDevice({});
-  if (QTest::currentTestFailed()) return;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("LIBSERIALPORT_PATH");
-  env.insert("LD_PRELOAD", kNativeTools + "/libnemora_modem_shim.so");
-  startUpdater(env);
+  startDeviceAndUpdater({});
   if (QTest::currentTestFailed()) return;
 
   clickNext("Continue button clicked. State:0", "step0");
