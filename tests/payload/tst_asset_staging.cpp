@@ -1,11 +1,16 @@
 // Staging: saveFileFromAssets and copyAssetsToWorkingDirectory copy the uploader and the
 // payloads from the asset bundle into the working directory.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "asset_staging.h"
 #include "file_system_error.h"
@@ -34,6 +39,7 @@ class TestAssetStaging : public QObject {
   void layoutLiesInItsNamedFolder();
   void uploaderFolderHoldsOnlyOurs_data();
   void uploaderFolderHoldsOnlyOurs();
+  void checkedUploaderCannotBeSwapped();
 
  private:
   QString workingPath(const QString& name) const {
@@ -260,6 +266,46 @@ void TestAssetStaging::uploaderFolderHoldsOnlyOurs() {
     QCOMPARE(refusal, QStringLiteral("\"%1\" was not put there by this run")
                           .arg(layout_.pathOf(QStringLiteral("avrdude/")) + stranger));
   }
+}
+
+// Windows: the uploader that was checked stays open until the system has
+// made the process from it; meanwhile nobody can write, rename or remove
+// it, while the system can still open it to run it.
+void TestAssetStaging::checkedUploaderCannotBeSwapped() {
+#ifndef Q_OS_WIN
+  QSKIP("Windows only: a file's sharing mode");
+#else
+  QVERIFY(bundle_->fill(100));
+  StdoutCapture capture;
+  const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+  QVERIFY(waitFor(staged));
+  capture.finish();
+  QCOMPARE(failureOf(staged), QString());
+  const QString name = layout_.programs.first().stagedName;
+  const std::wstring path = QDir::toNativeSeparators(layout_.pathOf(name)).toStdWString();
+  const std::wstring aside = path + L".old";
+
+  auto kept = nemora::checkStagedFile(layout_, staged.result(), name);
+  QVERIFY(kept);
+  const DWORD everyone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  QCOMPARE(CreateFileW(path.c_str(), GENERIC_WRITE, everyone, nullptr, OPEN_EXISTING, 0, nullptr),
+           INVALID_HANDLE_VALUE);
+  QCOMPARE(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+  QVERIFY(!MoveFileExW(path.c_str(), aside.c_str(), 0));
+  QCOMPARE(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+  QVERIFY(!DeleteFileW(path.c_str()));
+  QCOMPARE(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+  // As CreateProcess opens the program it runs.
+  const HANDLE running = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE,
+                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     0, nullptr);
+  QVERIFY(running != INVALID_HANDLE_VALUE);
+  CloseHandle(running);
+
+  // Once let go, the file is anyone's to change again.
+  kept.reset();
+  QVERIFY(MoveFileExW(path.c_str(), aside.c_str(), 0));
+#endif
 }
 
 #include "tst_asset_staging.moc"
