@@ -204,8 +204,10 @@ def windows_components(args):
             purl(translations.name, translations.version, translations.architecture),
             "GPL-3.0-only WITH Qt-GPL-exception-1.0", ["translations/qtbase_ja.qm"],
             notices=[("qttranslations-copyright.txt", translations.copyright)],
-            source=f"Debian's source package {translations.source} {translations.source_version}: "
-                   f"{_snapshot(translations.source, translations.source_version)}"),
+            source=(f"The exact Debian source package {translations.source} {translations.source_version} "
+                    f"(.dsc with its tarballs) is in {source_archive}, published beside this zip; the same "
+                    f"source package is also at {_snapshot(translations.source, translations.source_version)}. "
+                    + offer)),
         Component(
             "avrdude", "AVRDUDE", avrdude.version,
             f"Debian's source package {avrdude.name} {avrdude.version}, built for Windows with clang and "

@@ -50,14 +50,19 @@ def components(notices):
         lines = block.splitlines()
         entry = {"name": lines[0], "files": []}
         in_files = False
+        field = None
         for line in lines[1:]:
-            if in_files and line.startswith("    "):
-                entry["files"].append(line.strip())
+            if line.startswith("    "):
+                if in_files:
+                    entry["files"].append(line.strip())
+                elif field:  # a field's text goes on
+                    entry[field] += " " + line.strip()
                 continue
             in_files = line == "  Files:"
             match = re.match(r"  ([A-Z][A-Za-z ]+): (.*)", line)
+            field = match.group(1) if match else None
             if match:
-                entry[match.group(1)] = match.group(2)
+                entry[field] = match.group(2)
         found.append(entry)
     return found
 
@@ -123,7 +128,10 @@ def check_bom(package, bom_file):
 
 # The source archive's folders, the notices' components, and the text that
 # the built DLL carries for its version.
-SOURCES = {"qt": "Qt (qtbase", "avrdude": "AVRDUDE", "openssl": "OpenSSL"}
+# The archive's folders: the component of the notices, and whether we built
+# it (then its recipe is there too) or carry Debian's own file unchanged.
+SOURCES = {"qt": ("Qt (qtbase", True), "avrdude": ("AVRDUDE", True), "openssl": ("OpenSSL", True),
+           "qttranslations": ("Qt's Japanese texts", False)}
 
 
 def _component(listed, prefix):
@@ -136,16 +144,22 @@ def _component(listed, prefix):
 
 def check_source(folder, notices):
     listed = components(Path(notices))
-    for part, prefix in SOURCES.items():
+    for part, (prefix, built) in SOURCES.items():
         dscs = sorted((Path(folder) / part).glob("*.dsc"))
         if len(dscs) != 1:
             fail(f"{part}: {len(dscs)} .dsc files")
             continue
         version = re.search(r"^Version: (.*)$", dscs[0].read_text(encoding="utf-8"), re.M).group(1)
-        wanted = _component(listed, prefix).get("Version")
+        component = _component(listed, prefix)
+        if built:
+            wanted = component.get("Version")
+        else:
+            # "Debian's binary package … (source package NAME VERSION)"
+            named = re.search(r"\(source package \S+ (\S+)\)", component.get("From", ""))
+            wanted = named.group(1) if named else None
         if version != wanted:
             fail(f"{part}: the source package is {version}, the notices say {wanted}")
-        if not list((Path(folder) / part / "recipe").glob(f"{part}-windows")):
+        if built and not list((Path(folder) / part / "recipe").glob(f"{part}-windows")):
             fail(f"{part}: no build recipe")
         print(f"  {part}: {dscs[0].name}, version {version} as in the notices")
 
