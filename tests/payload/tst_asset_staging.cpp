@@ -42,6 +42,20 @@ class TestAssetStaging : public QObject {
   void checkedUploaderCannotBeSwapped();
 
  private:
+  // Stages a bundle of small assets into layout_; why it failed, or an
+  // empty string with record holding what it wrote.
+  QString stageBundle(nemora::StagingRecord& record) {
+    if (!bundle_->fill(100)) return QStringLiteral("the bundle could not be written");
+    StdoutCapture capture;
+    const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
+    const bool finished = waitFor(staged);
+    capture.finish();
+    if (!finished) return QStringLiteral("staging did not finish");
+    const QString failure = failureOf(staged);
+    if (failure.isEmpty()) record = staged.result();
+    return failure;
+  }
+
   QString workingPath(const QString& name) const {
     return temp_->path() + QStringLiteral("/tmp/Nemora01FirmwareUpdater/") + name;
   }
@@ -238,12 +252,8 @@ void TestAssetStaging::uploaderFolderHoldsOnlyOurs_data() {
 void TestAssetStaging::uploaderFolderHoldsOnlyOurs() {
   QFETCH(QStringList, planted);
   QFETCH(QString, stranger);
-  QVERIFY(bundle_->fill(100));
-  StdoutCapture capture;
-  const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
-  QVERIFY(waitFor(staged));
-  capture.finish();
-  QCOMPARE(failureOf(staged), QString());
+  nemora::StagingRecord record;
+  QCOMPARE(stageBundle(record), QString());
   for (const QString& name : planted) {
     const QString path = workingPath(QStringLiteral("avrdude/") + name);
     if (name.endsWith(u'/')) {
@@ -256,7 +266,7 @@ void TestAssetStaging::uploaderFolderHoldsOnlyOurs() {
 
   QString refusal;
   try {
-    nemora::checkUploaderFolderHoldsOnlyOurs(layout_, staged.result());
+    nemora::checkUploaderFolderHoldsOnlyOurs(layout_, record);
   } catch (const nemora::FileSystemError& error) {
     refusal = QString::fromUtf8(error.what());
   }
@@ -275,17 +285,13 @@ void TestAssetStaging::checkedUploaderCannotBeSwapped() {
 #ifndef Q_OS_WIN
   QSKIP("Windows only: a file's sharing mode");
 #else
-  QVERIFY(bundle_->fill(100));
-  StdoutCapture capture;
-  const auto staged = nemora::copyAssetsToWorkingDirectory(bundle_->bundle(), layout_);
-  QVERIFY(waitFor(staged));
-  capture.finish();
-  QCOMPARE(failureOf(staged), QString());
+  nemora::StagingRecord record;
+  QCOMPARE(stageBundle(record), QString());
   const QString name = layout_.programs.first().stagedName;
   const std::wstring path = QDir::toNativeSeparators(layout_.pathOf(name)).toStdWString();
   const std::wstring aside = path + L".old";
 
-  auto kept = nemora::checkStagedFile(layout_, staged.result(), name);
+  auto kept = nemora::checkStagedFile(layout_, record, name);
   QVERIFY(kept);
   const DWORD everyone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   QCOMPARE(CreateFileW(path.c_str(), GENERIC_WRITE, everyone, nullptr, OPEN_EXISTING, 0, nullptr),
