@@ -66,9 +66,10 @@ void makePrivateDirectory(const QString& path);
 
 // Throws UnsafeDirectoryError when path is a symbolic link (on Windows any
 // reparse point, a junction too), not a directory, not owned by the current
-// user, or writable by others, or (Windows) lies on a drive without access
-// rights, and FileSystemError when it cannot be inspected (it is missing, for
-// example).
+// user (on Windows also when its access list keeps us from opening it), or
+// writable by others, or (Windows) lies on a drive without access rights,
+// and FileSystemError when it cannot be inspected otherwise (it is missing,
+// for example).
 void checkPrivateDirectory(const QString& path);
 
 }  // namespace nemora

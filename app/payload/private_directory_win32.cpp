@@ -96,7 +96,16 @@ void checkPrivateDirectory(const QString& path) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) fail(QStringLiteral("inspect"), path, GetLastError());
+  if (opened == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder that we may not even look at belongs to somebody else: that
+    // of an elevated run, for one, which only Administrators may open. The
+    // user is then told which folder to remove, as for any other owner.
+    if (error == ERROR_ACCESS_DENIED) {
+      throw UnsafeDirectoryError(path, UnsafeDirectoryError::Reason::OtherOwner);
+    }
+    fail(QStringLiteral("inspect"), path, error);
+  }
   const UniqueHandle folder(opened);
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder.get(), &info)) {
