@@ -44,15 +44,18 @@ class TestWindowsFlash : public QObject {
   void cleanup();
   void writesCom5();
   void sessionEndDuringWrite();
+  void ctrlCDuringWrite();
 
  private:
   // The simulated device on COM5, plugged in, with the simulator's extra
   // arguments; its state in state.
   void startDevice(const QTemporaryDir& state, const QStringList& extra);
   // nemora01-flash.exe as a user's copy runs it, with the modem-control
-  // shim, started with arguments.
+  // shim, started with arguments; or, with the same environment, another
+  // Windows program that starts it.
   std::unique_ptr<QProcess> start(const QStringList& arguments,
-                                  QProcess::ProcessChannelMode channels);
+                                  QProcess::ProcessChannelMode channels,
+                                  const QString& program = kBundle + "/nemora01-flash.exe");
   // Runs nemora01-flash.exe with arguments to its end; its standard output.
   QByteArray run(const QStringList& arguments, int* exitCode);
 
@@ -74,7 +77,8 @@ void TestWindowsFlash::cleanup() {
 }
 
 std::unique_ptr<QProcess> TestWindowsFlash::start(const QStringList& arguments,
-                                                  QProcess::ProcessChannelMode channels) {
+                                                  QProcess::ProcessChannelMode channels,
+                                                  const QString& program) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("ASAN_OPTIONS");
   // The zip's serialport.dll, as a user's copy loads it.
@@ -86,7 +90,7 @@ std::unique_ptr<QProcess> TestWindowsFlash::start(const QStringList& arguments,
   flash->setProcessEnvironment(env);
   flash->setProcessChannelMode(channels);
   flash->setWorkingDirectory(QDir::rootPath());
-  flash->start(wine::launcher(), QStringList{kBundle + "/nemora01-flash.exe"} + arguments);
+  flash->start(wine::launcher(), QStringList{program} + arguments);
   return flash;
 }
 
@@ -217,6 +221,62 @@ void TestWindowsFlash::sessionEndDuringWrite() {
   QVERIFY2(out.contains("0 written, 1 failed"), out.constData());
   // Summed up once, inside the notice.
   QCOMPARE(out.count("written, "), 1);
+}
+
+// Ctrl-C in the technician's console during a write: the run stops its
+// uploader itself and records the unit as interrupted (not as an uploader
+// that crashed), sums up, and leaves no plain file or lock behind.
+void TestWindowsFlash::ctrlCDuringWrite() {
+  QTemporaryDir state;
+  QVERIFY(state.isValid());
+  startDevice(state, {"--silent"});
+  if (QTest::currentTestFailed()) return;
+  const QString record = state.filePath("units.csv");
+  const QString go = state.filePath("go");
+  const QString output = state.filePath("output.txt");
+  const QString errors = state.filePath("errors.txt");
+  const auto console = start({wine::windowsPath(go), wine::windowsPath(output),
+                              wine::windowsPath(errors),
+                              wine::windowsPath(kBundle + "/nemora01-flash.exe"), "--port", "COM5",
+                              "--record", wine::windowsPath(record), "--debug"},
+                             QProcess::SeparateChannels,
+                             wine::programFolder() + "/console_ctrl.exe");
+  QVERIFY(console->waitForStarted());
+  const auto debugOutput = [&] {
+    QFile file(errors);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  QVERIFY2(QTest::qWaitFor(uploaderRunning, kPatienceMs), qPrintable(debugOutput()));
+  const QString working =
+      wine::stagedWorkingFolder(debugOutput(), QStringLiteral("Nemora01FirmwareFlash"));
+  QVERIFY2(!working.isEmpty(), qPrintable(debugOutput()));
+  const QString uploaderFolder = working + "/avrdude";
+  QVERIFY(!wine::plainFilesIn(uploaderFolder).isEmpty());
+
+  QFile pressed(go);
+  QVERIFY(pressed.open(QIODevice::WriteOnly));
+  pressed.close();
+  QVERIFY(console->waitForFinished(2 * kPatienceMs + 10000));
+  const auto answer = wine::keyValues(console->readAllStandardOutput());
+  QCOMPARE(answer.value("pressed"), QStringLiteral("Ctrl-C"));
+  QCOMPARE(answer.value("exitCode"), QStringLiteral("1"));
+
+  QFile file(record);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+  QCOMPARE(lines.size(), 2);
+  const QList<QByteArray> header = lines[0].trimmed().split(',');
+  const QList<QByteArray> unit = lines[1].trimmed().split(',');
+  QCOMPARE(unit.value(header.indexOf("outcome")), QByteArray("interrupted"));
+  QCOMPARE(unit.value(header.indexOf("reason")),
+           QByteArray("Stopped by Ctrl-C before the write ended."));
+  QCOMPARE(wine::plainFilesIn(uploaderFolder), QStringList());
+  QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
+  QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 5000);
+  QFile summary(output);
+  QVERIFY(summary.open(QIODevice::ReadOnly));
+  const QByteArray out = summary.readAll();
+  QVERIFY2(out.contains("0 written, 1 failed"), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsFlash)
