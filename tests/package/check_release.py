@@ -126,9 +126,7 @@ def check_bom(package, bom_file):
     print(f"  {len(files)} files listed with their SHA-256")
 
 
-# The source archive's folders, the notices' components, and the text that
-# the built DLL carries for its version.
-# The archive's folders: the component of the notices, and whether we built
+# The source archive's folders: the component of the notices, and whether we built
 # it (then its recipe is there too) or carry Debian's own file unchanged.
 SOURCES = {"qt": ("Qt (qtbase", True), "avrdude": ("AVRDUDE", True), "openssl": ("OpenSSL", True),
            "qttranslations": ("Qt's Japanese texts", False)}
