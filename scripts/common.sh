@@ -19,7 +19,8 @@ build_tree() {
 
 # Builds (or finds in the cache) what the Windows product needs from outside
 # the tree: Qt, avrdude and libcrypto for Windows. The Windows build finds them
-# in the cache by itself. The first run on a machine takes most of an hour.
+# in the cache by itself. The first run on a machine takes about a quarter of
+# an hour on two cores.
 build_windows_dependencies() {
   local script
   for script in qt-windows avrdude-windows openssl-windows; do
