@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +30,20 @@ const QString kDeviceValue = QStringLiteral("\\Device\\Serial4");
 
 bool uploaderRunning() {
   return QProcess::execute(QStringLiteral("pgrep"), {"-f", "avrdude\\.exe"}) == 0;
+}
+
+// The columns of a record's one unit by name; empty unless the record holds
+// its header and exactly one unit.
+QMap<QByteArray, QByteArray> onlyUnitOf(const QString& record) {
+  QFile file(record);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+  if (lines.size() != 2) return {};
+  const QList<QByteArray> header = lines[0].trimmed().split(',');
+  const QList<QByteArray> values = lines[1].trimmed().split(',');
+  QMap<QByteArray, QByteArray> unit;
+  for (qsizetype i = 0; i < header.size(); ++i) unit.insert(header[i], values.value(i));
+  return unit;
 }
 
 // The hidden window of nemora01-flash that hears of the session's end.
@@ -199,16 +214,10 @@ void TestWindowsFlash::sessionEndDuringWrite() {
   QCOMPARE(answer("0x16", "1", "0x80000000"), QStringLiteral("0"));
   QCOMPARE(wine::plainFilesIn(uploaderFolder), QStringList());
   QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
-  QFile file(record);
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-  QCOMPARE(lines.size(), 2);
-  const QList<QByteArray> header = lines[0].trimmed().split(',');
-  const QList<QByteArray> unit = lines[1].trimmed().split(',');
-  QCOMPARE(unit.value(header.indexOf("port")), QByteArray("COM5"));
-  QCOMPARE(unit.value(header.indexOf("outcome")), QByteArray("interrupted"));
-  QCOMPARE(unit.value(header.indexOf("reason")),
-           QByteArray("Stopped by the session's end before the write ended."));
+  const QMap<QByteArray, QByteArray> unit = onlyUnitOf(record);
+  QCOMPARE(unit.value("port"), QByteArray("COM5"));
+  QCOMPARE(unit.value("outcome"), QByteArray("interrupted"));
+  QCOMPARE(unit.value("reason"), QByteArray("Stopped by the session's end before the write ended."));
   // Ended and waited for before the answer; Wine's Unix process may take a
   // moment longer to leave the process list.
   QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 5000);
@@ -261,15 +270,10 @@ void TestWindowsFlash::ctrlCDuringWrite() {
   QCOMPARE(answer.value("pressed"), QStringLiteral("Ctrl-C"));
   QCOMPARE(answer.value("exitCode"), QStringLiteral("1"));
 
-  QFile file(record);
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-  QCOMPARE(lines.size(), 2);
-  const QList<QByteArray> header = lines[0].trimmed().split(',');
-  const QList<QByteArray> unit = lines[1].trimmed().split(',');
-  QCOMPARE(unit.value(header.indexOf("outcome")), QByteArray("interrupted"));
-  QCOMPARE(unit.value(header.indexOf("reason")),
-           QByteArray("Stopped by Ctrl-C before the write ended."));
+  const QMap<QByteArray, QByteArray> unit = onlyUnitOf(record);
+  QCOMPARE(unit.value("port"), QByteArray("COM5"));
+  QCOMPARE(unit.value("outcome"), QByteArray("interrupted"));
+  QCOMPARE(unit.value("reason"), QByteArray("Stopped by Ctrl-C before the write ended."));
   QCOMPARE(wine::plainFilesIn(uploaderFolder), QStringList());
   QVERIFY2(!QFileInfo::exists(working + "/updater.lock"), "the lock is still held");
   QTRY_VERIFY_WITH_TIMEOUT(!uploaderRunning(), 5000);
