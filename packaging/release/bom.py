@@ -1,6 +1,6 @@
 """The bill of materials of a package, as a CycloneDX 1.5 JSON document:
-every file that the package installs, with its SHA-256, inside the
-component that it belongs to; each component with its version, licence and
+every file that the package installs, with its SHA-256 (a symbolic link with
+the path that it names), inside the component that it belongs to; each component with its version, licence and
 package URL. The same package gives the same document."""
 
 import datetime
@@ -33,6 +33,25 @@ def package_files(package):
         raise SystemExit(f"release: dpkg-deb could not read {package}")
 
 
+def package_links(package):
+    """{path: target} of each symbolic link that the package installs (a zip
+    holds none)."""
+    if package.endswith(".zip"):
+        return {}
+    fsys = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", package], stdout=subprocess.PIPE)
+    with tarfile.open(fileobj=fsys.stdout, mode="r|") as archive:
+        links = {m.name.removeprefix("./"): m.linkname for m in archive if m.issym()}
+    if fsys.wait() != 0:
+        raise SystemExit(f"release: dpkg-deb could not read {package}")
+    return links
+
+
+def _link_owner(path, target, owners, components):
+    """A link belongs where the file that it names belongs."""
+    named = os.path.normpath(os.path.join("/", os.path.dirname(path), target)).lstrip("/")
+    return owners[named] if named in owners else assign(components, [path])[path]
+
+
 def _sha256(data):
     return [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()}]
 
@@ -46,6 +65,8 @@ def write_bom(package, components, out):
         package_bytes = f.read()
     files = dict(package_files(package))
     owners = assign(components, sorted(files))
+    links = package_links(package)
+    link_owners = {path: _link_owner(path, target, owners, components) for path, target in links.items()}
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
     name = os.path.basename(package)
     entries = []
@@ -61,6 +82,10 @@ def write_bom(package, components, out):
                    "copyright": part.copyright} for i, part in enumerate(component.parts)]
         inside += [{"type": "file", "bom-ref": f"file:{path}", "name": path, "hashes": _sha256(files[path])}
                    for path in sorted(files) if owners[path] is component]
+        # A link has no bytes of its own to hash: what it names is its content.
+        inside += [{"type": "file", "bom-ref": f"file:{path}", "name": path,
+                    "properties": [{"name": "nemora01:symlink-target", "value": links[path]}]}
+                   for path in sorted(links) if link_owners[path] is component]
         entry["components"] = inside
         entries.append(entry)
     document = {

@@ -6,8 +6,9 @@ files alone (not from the code that wrote them):
                                  one component of THIRD-PARTY-NOTICES.txt, and
                                  every licence and notice named is there
   bom PACKAGE BOM                the bill of materials lists every file of the
-                                 package with its SHA-256, inside a component
-                                 with a version, a licence and a package URL
+                                 package with its SHA-256 (a link with its
+                                 target), inside a component with a version, a
+                                 licence and a package URL
   source FOLDER NOTICES          the unpacked source archive holds the source
                                  packages of the versions that the notices name
   versions BUNDLE NOTICES        the built DLLs say the versions that the
@@ -97,18 +98,35 @@ def check_notices(package, folder):
     print(f"  {len(files)} files, {len(listed)} components")
 
 
+def package_links(package):
+    """{path: target} of the symbolic links that the package installs."""
+    if package.endswith(".zip"):
+        return {}
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", package], check=True, capture_output=True).stdout
+    with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+        return {m.name.removeprefix("./"): m.linkname for m in archive if m.issym()}
+
+
 def check_bom(package, bom_file):
     bom = json.loads(Path(bom_file).read_text(encoding="utf-8"))
     files = package_files(package)
+    links = package_links(package)
     listed = {}
+    listed_links = {}
 
     def walk(entries, parent):
         for entry in entries:
             if entry["type"] == "file":
                 hashes = {h["alg"]: h["content"] for h in entry.get("hashes", [])}
-                listed[entry["name"]] = (hashes.get("SHA-256"), parent)
+                properties = {p["name"]: p["value"] for p in entry.get("properties", [])}
+                if "nemora01:symlink-target" in properties:
+                    listed_links[entry["name"]] = properties["nemora01:symlink-target"]
+                else:
+                    listed[entry["name"]] = (hashes.get("SHA-256"), parent)
             walk(entry.get("components", []), entry)
     walk(bom["components"], None)
+    if listed_links != links:
+        fail(f"the bill of materials lists the links {listed_links}, the package has {links}")
     for path, data in sorted(files.items()):
         if path not in listed:
             fail(f"{path} is not in the bill of materials")
@@ -123,7 +141,7 @@ def check_bom(package, bom_file):
     whole = hashlib.sha256(Path(package).read_bytes()).hexdigest()
     if bom["metadata"]["component"]["hashes"][0]["content"] != whole:
         fail("the bill of materials describes another package file")
-    print(f"  {len(files)} files listed with their SHA-256")
+    print(f"  {len(files)} files listed with their SHA-256, {len(links)} links with their targets")
 
 
 # The source archive's folders: the component of the notices, and whether we built
