@@ -364,8 +364,11 @@ class TestWindowsUpdate : public QObject {
   void clickNext(const QString& expected, const QString& shotName);
   // Starts the simulated Nemora01 (unplugged) with these extra arguments.
   void startDevice(const QStringList& simulator);
-  // Steps 0 to 3 up to the start of the write; the cable goes in on step 2.
-  // The shots' names begin with pass.
+  // Steps 0 to 2 up to the detected device; the cable goes in on step 2,
+  // its port listed under SERIALCOMM or, portInDeviceManagerOnly, as a
+  // Ports-class device alone. The shots' names begin with pass.
+  void walkToDetected(const QString& pass, bool portInDeviceManagerOnly = false);
+  // On through step 3 to the start of the write.
   void walkToWrite(const QString& pass);
   std::optional<QPoint> awaitFailureView(const QRect& window);
   // Posts WM_CLOSE to the host's window during a write: the window stays,
@@ -638,15 +641,19 @@ void TestWindowsUpdate::startDevice(const QStringList& simulator) {
   QTRY_VERIFY(QFileInfo(state_->filePath("nemora01")).isSymLink());
 }
 
-void TestWindowsUpdate::walkToWrite(const QString& pass) {
+void TestWindowsUpdate::walkToDetected(const QString& pass, bool portInDeviceManagerOnly) {
   clickNext("Continue button clicked. State:0", pass + "step0");
   if (QTest::currentTestFailed()) return;
   clickNext("Continue button clicked. State:1", pass + "step1");
   if (QTest::currentTestFailed()) return;
   // The cable goes into the device.
   ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
-  QVERIFY(listDevicePort(true));
+  QVERIFY(portInDeviceManagerOnly ? plantPortsDevice() : listDevicePort(true));
   clickNext("Find device COM5", pass + "step2");
+}
+
+void TestWindowsUpdate::walkToWrite(const QString& pass) {
+  walkToDetected(pass);
   if (QTest::currentTestFailed()) return;
   clickNext("Uploading firmware.", pass + "step3");
 }
@@ -986,13 +993,7 @@ void TestWindowsUpdate::desk() {
   startDeviceAndUpdater({});
   if (QTest::currentTestFailed()) return;
 
-  clickNext("Continue button clicked. State:0", "step0");
-  if (QTest::currentTestFailed()) return;
-  clickNext("Continue button clicked. State:1", "step1");
-  if (QTest::currentTestFailed()) return;
-  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
-  QVERIFY(portInDeviceManagerOnly ? plantPortsDevice() : listDevicePort(true));
-  clickNext("Find device COM5", "step2");
+  walkToDetected(QString(), portInDeviceManagerOnly);
   if (QTest::currentTestFailed()) return;
   if (stagedUploaderRemoved) {
     QString staged;
@@ -1202,13 +1203,7 @@ void TestWindowsUpdate::strangerInUploaderFolder() {
   shots_ = wine::outputFolder(QStringLiteral("desk/stranger-in-uploader-folder"));
   startDeviceAndUpdater({});
   if (QTest::currentTestFailed()) return;
-  clickNext("Continue button clicked. State:0", "step0");
-  if (QTest::currentTestFailed()) return;
-  clickNext("Continue button clicked. State:1", "step1");
-  if (QTest::currentTestFailed()) return;
-  ::kill(static_cast<pid_t>(device_->processId()), SIGUSR1);
-  QVERIFY(listDevicePort(true));
-  clickNext("Find device COM5", "step2");
+  walkToDetected(QString());
   if (QTest::currentTestFailed()) return;
   const QString working =
       wine::stagedWorkingFolder(output_, QStringLiteral("Nemora01FirmwareUpdater"));
