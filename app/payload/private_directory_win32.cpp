@@ -3,13 +3,11 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <memory>
-#include <type_traits>
-
 #include "file_system_error.h"
 #include "folder_checks_win32.h"
 #include "private_directory.h"
 #include "process_account_win32.h"
+#include "win32_resources.h"
 
 // The temporary folder is the user's own only while its access list says so:
 // an administrator, a management tool or another program may have opened it
@@ -29,17 +27,6 @@ const wchar_t* native(const QString& path) {
   throw FileSystemError(
       QStringLiteral("Cannot %1 the directory \"%2\": error %3").arg(what, path).arg(error));
 }
-
-struct LocalFreer {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
-template <typename T>
-using LocalMemory = std::unique_ptr<std::remove_pointer_t<T>, LocalFreer>;
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // Full control for the user and SYSTEM, or for an elevated process the
 // Administrators group (which then owns it) and SYSTEM, so that the same

@@ -4,21 +4,11 @@
 
 #include "append_file.h"
 #include "file_system_error.h"
+#include "win32_resources.h"
 
 namespace nemora {
 
 namespace {
-
-QString systemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  const QString message = length ? QString::fromWCharArray(text, length).trimmed()
-                                 : QStringLiteral("error %1").arg(error);
-  if (text) LocalFree(text);
-  return message;
-}
 
 [[noreturn]] void fail(const QString& what, const QString& path, DWORD error) {
   throw FileSystemError(

@@ -5,11 +5,11 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <memory>
-#include <type_traits>
 
 #include "file_system_error.h"
 #include "output_file.h"
 #include "process_account_win32.h"
+#include "win32_resources.h"
 
 // Modes are not POSIX modes here: a new file inherits the private access list
 // of its folder (private_directory.h), and UserExecutable has nothing to add.
@@ -21,24 +21,9 @@ const wchar_t* native(const QString& path) {
   return reinterpret_cast<const wchar_t*>(path.utf16());
 }
 
-QString reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
-  if (length == 0) return QStringLiteral("error %1").arg(error);
-  return QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
-}
-
 [[noreturn]] void fail(const QString& what, const QString& path, DWORD error) {
-  throw FileSystemError(QStringLiteral("Cannot %1 \"%2\": %3").arg(what, path, reason(error)));
+  throw FileSystemError(QStringLiteral("Cannot %1 \"%2\": %3").arg(what, path, systemMessage(error)));
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 class KeptHandle final : public KeptFile {
  public:
@@ -55,7 +40,7 @@ bool ownedByTrustedOwner(HANDLE file) {
                       nullptr, &descriptor) != ERROR_SUCCESS) {
     return false;
   }
-  const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+  const LocalMemory<PSECURITY_DESCRIPTOR> owned(descriptor);
   return isTrustedOwner(owner, ProcessAccount::current());
 }
 

@@ -1,17 +1,12 @@
 #include "process_account_win32.h"
 
-#include <memory>
-#include <type_traits>
+#include <vector>
 
 #include "file_system_error.h"
+#include "win32_resources.h"
 
 namespace nemora {
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 [[noreturn]] void tokenUnreadable() {
   throw FileSystemError(QStringLiteral("Cannot read this process's account: error %1")

@@ -5,19 +5,10 @@
 #include <utility>
 
 #include "uploader_lifetime.h"
+#include "win32_resources.h"
 
 namespace nemora {
 namespace {
-
-QString systemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
-  if (length == 0) return QStringLiteral("error %1").arg(error);
-  return QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
-}
 
 // One job object for the whole run, made on first use. Its handle is
 // deliberately never closed: the system closes it when the updater ends, in
